@@ -1,0 +1,4 @@
+#pragma once
+#include "rbf.h"
+// Device information "KVX v.2" (74 bytes).
+int meta_2_parse(byte_view section, report_output* out);

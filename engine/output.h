@@ -1,0 +1,39 @@
+// The engine's one doorway to the report files: every line, table and chart
+// goes to the PDF writer, then the TXT writer, then the progress callback.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "engine.h"
+#include "to_pdf.h"
+
+struct report_table;
+struct report_plot;
+
+enum output_flag : uint8_t {
+  output_pdf_selected = 1,
+  output_txt_selected = 2,
+  output_callbacks_enabled = 4,
+};
+
+enum line_style { style_body = 0, style_subheading = 1, style_heading = 2, style_main_heading = 3 };
+
+struct report_output {
+  const char* pdf_path;
+  const char* txt_path;
+  uint8_t flags;
+  uint8_t language;  // 0 English, 1 Russian
+  pdf_writer pdf;
+  FILE* txt;
+  engine_callback progress_callback;
+  engine_callback finish_callback;
+};
+
+int output_open(report_output* out);
+// Formats one line (at most 511 bytes) and writes it in the given style.
+int output_line(report_output* out, int style, const char* format, ...) __attribute__((format(printf, 3, 4)));
+int output_table(report_output* out, const report_table* table);
+int output_plot(report_output* out, const report_plot* plot);
+int output_save(report_output* out);
+int output_close(report_output* out);

@@ -1,0 +1,49 @@
+// The conversion context and its state machine (internal to the engine).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "byte_reader.h"
+#include "output.h"
+
+constexpr size_t path_capacity = 260;
+
+enum engine_state {
+  state_stop = 0,
+  state_preinit,
+  state_init,
+  state_header,
+  state_title,
+  state_meta,
+  state_report,
+  state_error,
+  state_exit,
+  state_clear,
+};
+
+// The located sections; their views are empty after a failed check.
+struct section_refs {
+  byte_view meta;
+  uint16_t meta_id;
+  byte_view report;
+  uint16_t report_id;
+};
+
+struct rbf_context {
+  int state;
+  char source_name[path_capacity];
+  char pdf_name[path_capacity];
+  char txt_name[path_capacity];
+  uint8_t* file_data;
+  size_t file_size;
+  uint16_t header_format;
+  section_refs sections;
+  report_output output;
+  char support_dir[path_capacity];
+  bool support_dir_current;  // "preinit" made support_dir the current directory
+};
+
+// Section handlers; each gets exactly the bytes of its section.
+typedef int (*header_handler)(byte_view file, section_refs* sections);
+typedef int (*section_handler)(byte_view section, report_output* out);
