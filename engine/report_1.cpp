@@ -264,7 +264,9 @@ packet_loss loss_of(byte_view record) {
   const uint64_t rx = read_u64(record, result_at::rx);
   if (tx == 0 || rx > tx) return packet_loss{false, 0, 0};
   const uint64_t lost = tx - rx;
-  return packet_loss{true, static_cast<unsigned long long>(lost), double(lost * 100) / double(tx)};
+  // The hundredfold is taken in double: as a 64-bit product it would wrap for
+  // losses above 2^64 / 100, and below 2^53 both give the same number.
+  return packet_loss{true, static_cast<unsigned long long>(lost), double(lost) * 100.0 / double(tx)};
 }
 
 // The three leading columns that both summary tables share.
