@@ -78,7 +78,9 @@ void make_room(pdf_writer* writer, float item_height) {
   writer->y -= item_height;
 }
 
+// Each font is reported on its own: a missing first file must not hide the second.
 const char* load_font(HPDF_Doc doc, const char* file_name) {
+  HPDF_ResetError(doc);
   return HPDF_LoadTTFontFromFile(doc, file_name, HPDF_TRUE);
 }
 
