@@ -2,6 +2,9 @@
 // only in the support directory, the source read, paths and settings refused
 // where they cannot hold, and the current directory left where the run put it.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -365,6 +368,42 @@ TEST(Interface, LogLevelSwitchesTheCallbacksOffForTheRun) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.progress_calls, 0);
   EXPECT_EQ(result.finish_calls, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A support file that cannot be written whole fails "preinit" like one that
+// cannot be opened. The child process runs under a file size limit, so the
+// first font's write stops short as it would on a full disk.
+TEST(States, ShortSupportFileWriteFailsPreinit) {
+  temp_dir dir;
+  const std::string source = valid_file(dir);
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{100000, 100000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    conversion request;
+    request.source = source;
+    request.support_dir = dir.path();
+    const conversion_result result = run_conversion(request);
+    int faults = 0;
+    if (result.status != -1) faults |= 1;
+    if (!fixture::log_contains(result, "ERROR rbf.cpp: Could not create " + dir.file("terminess_bold.ttf"))) faults |= 2;
+    if (fixture::log_contains(result, "create norm font") || fixture::log_contains(result, "File size")) faults |= 4;
+    if (result.log.empty() || result.log.back() != "DEBUG rbf.cpp: removed st:-1") faults |= 8;
+    if (!fixture::log_contains(result, "DEBUG rbf.cpp: removed bold font: " + dir.file("terminess_bold.ttf"))) faults |= 16;
+    _exit(faults);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "fault bits";
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"valid.rbf"});
 }
 
 }  // namespace
