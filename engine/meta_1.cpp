@@ -5,12 +5,6 @@
 #include "logger.h"
 #include "report_texts.h"
 
-namespace {
-
-constexpr size_t hardware_revision_capacity = 64;
-
-}  // namespace
-
 device_common meta_read_common(byte_view section, const char* log_source) {
   device_common fields{};
   read_text(section, 16, device_text_width, fields.vendor);
@@ -57,7 +51,7 @@ void meta_write_block(report_output* out, const device_common& fields, const cha
   output_line(out, style_body, "EXP FPGA: v.%u.%u.%u", fields.exp_fpga[0], fields.exp_fpga[1], fields.exp_fpga[2]);
   output_line(out, style_body, "BOOT: v.%u.%u.%u", fields.boot[0], fields.boot[1], fields.boot[2]);
   output_line(out, style_body, "FILES: %s", fields.files);
-  output_line(out, style_body, "%s", hardware_revision);
+  output_line(out, style_body, "HWREV: %s", hardware_revision);
   output_line(out, style_body, "%s", "");
   output_line(out, style_body, "%s", "");
 }
@@ -72,7 +66,7 @@ int meta_1_parse(byte_view section, report_output* out) {
   LOG_TRACE("HWREV: %u(%u.%u/%u.%u)", letter, numbers[0], numbers[1], numbers[2], numbers[3]);
 
   char hardware_revision[hardware_revision_capacity];
-  std::snprintf(hardware_revision, sizeof hardware_revision, "HWREV: %c(%u.%u/%u.%u)", int(letter), numbers[0],
+  std::snprintf(hardware_revision, sizeof hardware_revision, "%c(%u.%u/%u.%u)", int(letter), numbers[0],
                 numbers[1], numbers[2], numbers[3]);
   meta_write_block(out, fields, hardware_revision);
   return 0;

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr size_t hardware_revision_capacity = 64;
-
 // The hardware revision of "KVX v.2": three letters, a pair of digits and four numbers.
 struct hardware_revision_v2 {
   unsigned l1, l2, l3;
@@ -31,22 +29,21 @@ hardware_revision_v2 read_hardware_revision(byte_view section) {
 
 }  // namespace
 
-// Both forms are logged whatever the digits byte says, so a misread byte shows in the log.
+// Both forms are logged whatever the digits byte says, so a misread byte shows
+// in the log. Each form is formatted once into a zero-terminated text: a zero
+// letter ends it there, in the log as in the report, and never puts a zero
+// byte into the log stream.
 int meta_2_parse(byte_view section, report_output* out) {
   const device_common fields = meta_read_common(section, log_source_name(__FILE__));
   const hardware_revision_v2 r = read_hardware_revision(section);
-  const unsigned d1 = r.digits >> 4;
-  const unsigned d2 = r.digits & 0x0F;
-  LOG_TRACE("HWREV_old: %c(%u.%u/%u.%u)", int(r.l1), r.b, r.a, r.c, r.e);
-  LOG_TRACE("HWREV_new: %c%c%u%u%c/%u.%u/%u.%u", int(r.l1), int(r.l2), d1, d2, int(r.l3), r.b, r.a, r.c, r.e);
+  char short_form[hardware_revision_capacity];
+  char long_form[hardware_revision_capacity];
+  std::snprintf(short_form, sizeof short_form, "%c(%u.%u/%u.%u)", int(r.l1), r.b, r.a, r.c, r.e);
+  std::snprintf(long_form, sizeof long_form, "%c%c%u%u%c/%u.%u/%u.%u", int(r.l1), int(r.l2), r.digits >> 4,
+                r.digits & 0x0Fu, int(r.l3), r.b, r.a, r.c, r.e);
+  LOG_TRACE("HWREV_old: %s", short_form);
+  LOG_TRACE("HWREV_new: %s", long_form);
 
-  char hardware_revision[hardware_revision_capacity];
-  if (r.digits != 0)
-    std::snprintf(hardware_revision, sizeof hardware_revision, "HWREV: %c%c%u%u%c/%u.%u/%u.%u", int(r.l1),
-                  int(r.l2), d1, d2, int(r.l3), r.b, r.a, r.c, r.e);
-  else
-    std::snprintf(hardware_revision, sizeof hardware_revision, "HWREV: %c(%u.%u/%u.%u)", int(r.l1), r.b, r.a, r.c,
-                  r.e);
-  meta_write_block(out, fields, hardware_revision);
+  meta_write_block(out, fields, r.digits != 0 ? long_form : short_form);
   return 0;
 }
