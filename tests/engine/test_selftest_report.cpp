@@ -347,6 +347,40 @@ TEST_F(SelftestPdf, ChartIsOneRgbImageOnThePageAfterTheDeviceBlock) {
   EXPECT_NEAR(y, 297.796, 0.01);
 }
 
+// Boxes drawn per page in the uncompressed content: the frame, then five cells
+// per table row, 10 rows under the chart on page 2 and 20 on page 3.
+TEST_F(SelftestPdf, TableRowsSplitAfterTheTenthRow) {
+  ASSERT_EQ(status_[0], 0);
+  const std::string qdf = dir_->file("boxes.qdf");
+  run_program("qpdf --qdf --object-streams=disable '" + pdf(0) + "' '" + qdf + "'");
+  const std::string content = fixture::read_text(qdf);
+  std::vector<int> boxes;
+  std::vector<std::string> first_box;
+  for (int page = 1; page <= 3; ++page) {
+    const size_t start = content.find("%% Contents for page " + std::to_string(page));
+    ASSERT_NE(start, std::string::npos) << page;
+    const size_t end = content.find("endstream", start);
+    std::istringstream stream(content.substr(start, end - start));
+    int count = 0;
+    std::vector<std::string> box;
+    for (std::string line; std::getline(stream, line);) {
+      const std::vector<std::string> operands = words(line);
+      if (operands.size() != 5 || operands[4] != "re") continue;
+      ++count;
+      if (count == 2) box = operands;  // the first box after the frame
+    }
+    boxes.push_back(count);
+    first_box.push_back(box.empty() ? "" : box[0] + " " + box[1]);
+  }
+  EXPECT_EQ(boxes, (std::vector<int>{1, 1 + 10 * 5, 1 + 20 * 5}));
+  // Row 0 sits right under the chart slot (y 292.796): baseline 272.796, box 5 below.
+  ASSERT_FALSE(first_box[1].empty());
+  EXPECT_NEAR(std::stod(first_box[1].substr(first_box[1].find(' '))), 267.796, 0.01);
+  // Row 10 opens page 3 at the top of the writing area: 794.796 - 20 - 5.
+  ASSERT_FALSE(first_box[2].empty());
+  EXPECT_NEAR(std::stod(first_box[2].substr(first_box[2].find(' '))), 769.796, 0.01);
+}
+
 TEST_F(SelftestPdf, DocumentIsWellFormed) {
   for (int language : {0, 1}) {
     ASSERT_EQ(status_[language], 0);
