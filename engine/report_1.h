@@ -5,8 +5,6 @@
 #include "rbf.h"
 
 // Report format 1 "order870": the service test report (3438 bytes).
-constexpr size_t order870_section_size = 3438;
-
 // Title page: reads only the "report saved" time. Always returns 0.
 int report_1_title(byte_view section, report_output* out);
 // Body: test information, settings, summaries and per-service results.

@@ -505,9 +505,11 @@ TEST(ServiceReport, ConversionWritesTitleThenDeviceInformationThenBody) {
   const std::string title = golden.substr(0, body_at);
   const std::string body = golden.substr(body_at);
   // The device information stands between the two, written by its own module.
-  ASSERT_GE(text.size(), golden.size());
+  ASSERT_GT(text.size(), golden.size());
   EXPECT_EQ(text.substr(0, title.size()), title);
   EXPECT_EQ(text.substr(text.size() - body.size()), body);
+  const std::string device = text.substr(title.size(), text.size() - golden.size());
+  EXPECT_EQ(device.rfind("Device info\n", 0), 0u) << device;
 }
 
 TEST(ServiceReport, TenServicePdfPagesAndText) {
