@@ -132,15 +132,19 @@ byte_view result_record(byte_view section, unsigned k) {
   return view_slice(section, section_at::results + result_at::size * (k - 1), result_at::size);
 }
 
+// The number of service blocks to write: the stored count, at most the array's.
 unsigned shown_services(byte_view section) {
   const unsigned count = read_u8(section, section_at::service_count);
   return count < max_services ? count : max_services;
 }
 
+// Entry `entry` of the report texts in the report's language.
 const char* text(const report_output* out, int entry) { return report_text(entry, out->language); }
 
+// A body line without text.
 void empty_line(report_output* out) { output_line(out, style_body, "%s", ""); }
 
+// The six address bytes at `offset`, first byte first.
 void read_mac(byte_view record, size_t offset, uint8_t mac[6]) {
   for (size_t i = 0; i < 6; ++i) mac[i] = read_u8(record, offset + i);
 }
@@ -152,6 +156,7 @@ void emit_table(report_output* out, report_table* table) {
   table_free(table);
 }
 
+// Start and finish, settings and topology of the whole test.
 void write_test_information(byte_view section, report_output* out) {
   output_line(out, style_main_heading, "%s", text(out, text_test_info));
   output_line(out, style_body, "%s %s", text(out, text_test_started),
@@ -176,6 +181,7 @@ void write_test_information(byte_view section, report_output* out) {
   empty_line(out);
 }
 
+// One end of a service: heading, IPv4 and MAC address, UDP port, empty line.
 void write_address_block(byte_view record, report_output* out, int heading, size_t ip_at, size_t mac_at,
                          size_t udp_port_at) {
   uint8_t mac[6];
@@ -187,6 +193,7 @@ void write_address_block(byte_view record, report_output* out, int heading, size
   empty_line(out);
 }
 
+// Thresholds and switches of one service's SLA checks; null when no table can be made.
 report_table* sla_settings_table(byte_view record, const report_output* out) {
   report_table* table = table_create(3, 5);
   if (table == nullptr) return nullptr;
@@ -213,6 +220,7 @@ report_table* sla_settings_table(byte_view record, const report_output* out) {
   return table;
 }
 
+// The settings block of service k: frame, rate, addresses, VLAN tags, SLA settings.
 void write_service_settings(byte_view record, unsigned k, report_output* out) {
   output_line(out, style_subheading, "%s %u", text(out, text_service), k);
   output_line(out, style_body, "%s %u %s", text(out, text_frame_size),
@@ -237,6 +245,7 @@ void write_service_settings(byte_view record, unsigned k, report_output* out) {
   empty_line(out);
 }
 
+// Totals, times and verdict of the whole test.
 void write_overall_results(byte_view section, report_output* out) {
   empty_line(out);
   output_line(out, style_subheading, "%s", text(out, text_test_results));
@@ -277,12 +286,14 @@ void set_service_columns(report_table* table, byte_view settings, unsigned k, co
             rate_unit_text(read_u8(settings, settings_at::rate_unit), out->language));
 }
 
+// Headers of the three leading columns of both summary tables.
 void set_service_headers(report_table* table, const report_output* out) {
   table_set(table, 0, 0, "%s", text(out, text_service));
   table_set(table, 1, 0, "%s", text(out, text_frame_size));
   table_set(table, 2, 0, "%s", text(out, text_rate));
 }
 
+// One row per service with its state, averages and loss; null when no table can be made.
 report_table* summary_table(byte_view section, unsigned services, const report_output* out) {
   report_table* table = table_create(8, services + 1);
   if (table == nullptr) return nullptr;
@@ -308,6 +319,7 @@ report_table* summary_table(byte_view section, unsigned services, const report_o
   return table;
 }
 
+// One row per service with its verdicts; null when no table can be made.
 report_table* sla_summary_table(byte_view section, unsigned services, const report_output* out) {
   report_table* table = table_create(8, services + 1);
   if (table == nullptr) return nullptr;
@@ -330,6 +342,7 @@ report_table* sla_summary_table(byte_view section, unsigned services, const repo
   return table;
 }
 
+// One measured quantity of a service: label, then maximum, average, minimum.
 void set_measurement_row(report_table* table, unsigned row, const char* label, byte_view record, size_t max_at,
                          size_t avg_at, size_t min_at, const char* unit) {
   table_set(table, 0, row, "%s", label);
@@ -338,6 +351,7 @@ void set_measurement_row(report_table* table, unsigned row, const char* label, b
   table_set(table, 3, row, "%s %s", format_fixed(read_fixed(record, min_at)), unit);
 }
 
+// Delay, delay variation and bandwidth of one service; null when no table can be made.
 report_table* measurement_table(byte_view record, const report_output* out) {
   report_table* table = table_create(4, 6);
   if (table == nullptr) return nullptr;
@@ -358,6 +372,7 @@ report_table* measurement_table(byte_view record, const report_output* out) {
   return table;
 }
 
+// One SLA check of a service: label, threshold, judged value, verdict.
 void set_sla_row(report_table* table, unsigned row, const char* label, byte_view record, size_t limit_at,
                  size_t value_at, size_t result_at, const char* unit, const report_output* out) {
   table_set(table, 0, row, "%s", label);
@@ -366,6 +381,7 @@ void set_sla_row(report_table* table, unsigned row, const char* label, byte_view
   table_set(table, 3, row, "%s", test_result_text(read_u8(record, result_at), out->language));
 }
 
+// The SLA checks of one service; null when no table can be made.
 report_table* sla_table(byte_view record, const report_output* out) {
   report_table* table = table_create(4, 5);
   if (table == nullptr) return nullptr;
@@ -385,6 +401,7 @@ report_table* sla_table(byte_view record, const report_output* out) {
   return table;
 }
 
+// "PL <lost> packets (<percentage> %)", or the no-value sign in both places.
 void write_loss_line(byte_view record, report_output* out) {
   const packet_loss loss = loss_of(record);
   if (loss.known)
@@ -393,6 +410,7 @@ void write_loss_line(byte_view record, report_output* out) {
     output_line(out, style_body, "PL %s %s (%s %%)", no_value_text, text(out, text_packets), no_value_text);
 }
 
+// The result block of service k: counts, times, loss, state and its two tables.
 void write_service_result(byte_view record, unsigned k, report_output* out) {
   empty_line(out);
   output_line(out, style_subheading, "%s %u", text(out, text_service), k);
