@@ -46,6 +46,9 @@ int fuzz_one_conversion(const uint8_t* data, size_t size) {
   const std::string source = dir + "/input.rbf";
   fixture::write_file(source, file);
 
+  // A run moves into its support directory; the fuzzer's relative corpus and
+  // artifact paths need the caller's directory back afterwards.
+  const std::filesystem::path caller_dir = std::filesystem::current_path();
   rbf_context* context = engine_create(dir.c_str());
   if (!context) return 0;
   engine_set_source(context, source.c_str());
@@ -54,5 +57,6 @@ int fuzz_one_conversion(const uint8_t* data, size_t size) {
   engine_set_language(context, (mode >> 1) & 1);
   engine_run(context);
   engine_destroy(context);
+  std::filesystem::current_path(caller_dir);
   return 0;
 }
