@@ -11,6 +11,7 @@
 #include "engine.h"
 #include "engine_runner.h"
 #include "examples.h"
+#include "order870_builder.h"
 #include "rbf_builder.h"
 #include "support_files.h"
 #include "to_pdf.h"
@@ -43,6 +44,21 @@ const std::string& selftest_file() {
   return path;
 }
 
+// A service test run of the full ten services, some of them VLAN tagged.
+const std::string& service_file() {
+  static const std::string path = [] {
+    fixture::order870_section s;
+    s.service_count = 10;
+    for (size_t k = 0; k < s.settings.size(); ++k) {
+      s.settings[k].src_ip[3] = uint8_t(10 + k);
+      s.settings[k].vlan_count = uint8_t(k % 3);
+      for (size_t j = 0; j < s.settings[k].vlan_count; ++j) s.settings[k].vlan_tags[j] = {uint16_t(100 + j), 3};
+    }
+    return write_source("service-test.rbf", fixture::order870_file(s).build());
+  }();
+  return path;
+}
+
 void write_support_files() {
   for (const support_file& file : support_files) {
     FILE* stream = std::fopen(file.name, "wb");
@@ -60,6 +76,13 @@ void BM_SelftestTxt(benchmark::State& state) {
 }
 void BM_SelftestPdf(benchmark::State& state) {
   for (auto _ : state) convert(selftest_file(), true, false);
+}
+
+void BM_ServiceTestTxt(benchmark::State& state) {
+  for (auto _ : state) convert(service_file(), false, true);
+}
+void BM_ServiceTestPdf(benchmark::State& state) {
+  for (auto _ : state) convert(service_file(), true, false);
 }
 
 void BM_SupportFilesWrittenAndRemoved(benchmark::State& state) {
@@ -102,6 +125,8 @@ void BM_EmptyPdfCreatedAndSaved(benchmark::State& state) {
 
 BENCHMARK(BM_SelftestTxt)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelftestPdf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ServiceTestTxt)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ServiceTestPdf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SupportFilesWrittenAndRemoved)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChartRendered)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EmptyPdfCreatedAndSaved)->Unit(benchmark::kMillisecond);
