@@ -296,16 +296,22 @@ void ApplicationTest::engineVersion() {
   QCOMPARE(text, QStringLiteral("1.0.1"));
 }
 
+// The per-item signal counts what the engine writes, so it is the same whichever output is chosen.
 void ApplicationTest::conversionSignals() {
   const QString source = writeMeasurement("signals.rbf");
-  const QString output = workDir.filePath("signals.txt");
   QSignalSpy items(Report::Command::instance(), &Report::Command::progressInc);
   QSignalSpy ends(Report::Command::instance(), &Report::Command::progressEnd);
-  QCOMPARE(convert(source, output, Txt, English), int(ConvertOk));
-  QVERIFY(items.count() > 0);
-  QCOMPARE(ends.count(), 1);
-  // One signal per line written: the TXT report has at least as many lines as the signal came.
-  QVERIFY(readAll(output).count('\n') >= items.count() / 2);
+  QList<int> counts;
+  for (int format : {int(Txt), int(Pdf), 2}) {
+    items.clear();
+    ends.clear();
+    QCOMPARE(convert(source, workDir.filePath("signals.out"), format, English), int(ConvertOk));
+    QVERIFY(items.count() > 0);
+    QCOMPARE(ends.count(), 1);
+    counts << items.count();
+  }
+  QCOMPARE(counts.at(1), counts.at(0));
+  QCOMPARE(counts.at(2), counts.at(0));
 }
 
 void ApplicationTest::conversionWithLogLevelIsSilent() {
@@ -391,6 +397,9 @@ void ApplicationTest::deletedCommandIsForgotten() {
   new Report::Command(application);
   QVERIFY(Report::Command::instance() != nullptr);
 }
+
+// Qt's offscreen platform keeps its screen objects to the end of the process; that is not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libqoffscreen.so\n"; }
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
