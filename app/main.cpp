@@ -1,4 +1,5 @@
 #include <QByteArray>
+#include <QLoggingCategory>
 #include <QTimer>
 #include <cstring>
 
@@ -28,10 +29,15 @@ void chooseConsolePlatform(int argc, char** argv) {
   }
 }
 
+// Console text goes through the debug stream; some distributions switch debug messages
+// off in their logging configuration. The user's QT_LOGGING_RULES still wins.
+void keepConsoleTextOn() { QLoggingCategory::setFilterRules(QStringLiteral("default.debug=true")); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
   chooseConsolePlatform(argc, argv);
+  keepConsoleTextOn();
   MApplication application(argc, argv);
 
   const bool console = MApplication::hasConsoleKey(QCoreApplication::arguments());
