@@ -88,6 +88,7 @@ class ConsoleTest : public QObject {
 
   void worksWithoutDisplayOrPlatform();
   void staysReadableUnderPlainLocale();
+  void showsTextDespiteSystemLoggingRules();
 
   void successfulConversionPrintsNothing_data();
   void successfulConversionPrintsNothing();
@@ -233,6 +234,20 @@ void ConsoleTest::staysReadableUnderPlainLocale() {
   environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
   environment.remove(QStringLiteral("LANG"));
   QCOMPARE(run({"-g"}, environment).lines, consoleHelp());
+  QCOMPARE(run({"-g", "stray"}, environment).lines, QStringList{specifyInput});
+}
+
+// A system-wide qtlogging.ini that silences debug messages must not silence the console.
+void ConsoleTest::showsTextDespiteSystemLoggingRules() {
+  QTemporaryDir configDir;
+  QVERIFY(QDir(configDir.path()).mkpath(QStringLiteral("QtProject")));
+  QFile rules(configDir.filePath(QStringLiteral("QtProject/qtlogging.ini")));
+  QVERIFY(rules.open(QIODevice::WriteOnly));
+  rules.write("[Rules]\n*.debug=false\n");
+  rules.close();
+  QProcessEnvironment environment = baseEnvironment();
+  environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), configDir.path());
+  environment.remove(QStringLiteral("QT_LOGGING_RULES"));
   QCOMPARE(run({"-g", "stray"}, environment).lines, QStringList{specifyInput});
 }
 
