@@ -258,6 +258,19 @@ TEST(States, SecondRunDoesNothing) {
   engine_destroy(context);
 }
 
+TEST(States, FailedSaveFailsTheRunWithoutTheFinishCallback) {
+  temp_dir dir;
+  conversion request;
+  request.source = valid_file(dir);
+  request.pdf = dir.file("missing/report.pdf");
+  request.txt = dir.file("report.txt");
+  const conversion_result result = run_conversion(request);
+  EXPECT_EQ(result.status, -1);
+  EXPECT_TRUE(fixture::log_contains(result, "ERROR rbf.cpp: Can't save report"));
+  EXPECT_EQ(result.finish_calls, 0);
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"report.txt", "valid.rbf"}));
+}
+
 }  // namespace
 
 namespace {
