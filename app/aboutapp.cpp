@@ -1,1 +1,5 @@
 #include "aboutapp.h"
+
+// Stand-in until the window lands.
+AboutApp::AboutApp(QWidget* parent) : QWidget(parent) {}
+AboutApp::~AboutApp() = default;
