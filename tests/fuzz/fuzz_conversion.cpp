@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -9,7 +10,9 @@
 #include <vector>
 
 #include "engine.h"
+#include "logger.h"
 #include "rbf_builder.h"
+#include "support_files.h"
 
 namespace {
 
@@ -32,10 +35,36 @@ void fix_hash(std::vector<uint8_t>& file, size_t offset_field, size_t size_field
   fixture::put_u32(file, hash_field, fixture::crc32(file.data() + offset, size));
 }
 
+int error_lines = 0;
+
+// Formats every message, so a bad argument shows under the sanitizers, and
+// counts the errors.
+void checking_sink(log_event* event) {
+  va_list args;
+  va_copy(args, event->args);
+  char message[4096];
+  std::vsnprintf(message, sizeof message, event->format, args);
+  va_end(args);
+  if (event->level >= LOG_LEVEL_ERROR) ++error_lines;
+}
+
+void install_sink_once() {
+  static const bool installed = log_add_sink(checking_sink, nullptr, LOG_LEVEL_TRACE) == 0;
+  if (!installed) std::abort();
+}
+
+// Stops the fuzzer on a run that did not end cleanly.
+void require(bool holds, const char* what) {
+  if (holds) return;
+  std::fprintf(stderr, "fuzz_conversion: %s\n", what);
+  std::abort();
+}
+
 }  // namespace
 
 int fuzz_one_conversion(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
+  install_sink_once();
   const uint8_t mode = data[0];
   std::vector<uint8_t> file(data + 1, data + size);
   if ((mode & 1) && file.size() >= fixture::header_size) {
@@ -55,8 +84,14 @@ int fuzz_one_conversion(const uint8_t* data, size_t size) {
   engine_set_pdf_output(context, (dir + "/report.pdf").c_str());
   engine_set_txt_output(context, (dir + "/report.txt").c_str());
   engine_set_language(context, (mode >> 1) & 1);
-  engine_run(context);
+  error_lines = 0;
+  const int status = engine_run(context);
   engine_destroy(context);
   std::filesystem::current_path(caller_dir);
+
+  require(status == 0 || status == -1, "status other than 0 or -1");
+  require(status == 0 || error_lines > 0, "failed run without an ERROR line");
+  for (const support_file& support : support_files)
+    require(!std::filesystem::exists(dir + "/" + support.name), "support file left behind");
   return 0;
 }

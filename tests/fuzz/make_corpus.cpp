@@ -57,6 +57,14 @@ void write_selftest_seeds(const std::string& dir) {
   selftest_odd.meta = fixture::meta_v2(odd_device);
   write_seed(dir, "selftest-unterminated-texts", fix_hashes, selftest_odd.build());
 
+  // A multi-byte sequence cut short at the end of each text.
+  fixture::device_info broken_utf8;
+  broken_utf8.vendor = "Vortan\xD0";
+  broken_utf8.files = "F-2.4\xF0\x9F\x98";
+  fixture::rbf_file selftest_broken_utf8;
+  selftest_broken_utf8.meta = fixture::meta_v2(broken_utf8);
+  write_seed(dir, "selftest-broken-utf8", fix_hashes | russian, selftest_broken_utf8.build());
+
   fixture::rbf_file unknown_ids;
   unknown_ids.meta_id = 3;
   unknown_ids.report_id = 7;
