@@ -1,12 +1,148 @@
-// Placeholder until the table and plot objects land.
 #include "common.h"
-report_table* table_create(unsigned, unsigned) { return nullptr; }
-void table_free(report_table*) {}
-int table_set(report_table*, unsigned, unsigned, const char*, ...) { return 0; }
-int table_set_int(report_table*, unsigned, unsigned, int) { return 0; }
-int table_set_double(report_table*, unsigned, unsigned, double) { return 0; }
-const char* table_cell(const report_table*, unsigned, unsigned) { return ""; }
-int cell_printf(char*, size_t, const char*, ...) { return 0; }
-report_plot* plot_create(unsigned, int) { return nullptr; }
-void plot_free(report_plot*) {}
-void plot_render(report_plot*) {}
+
+#include <plplot/plplot.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "logger.h"
+
+namespace {
+
+// Start of cell (col, row); both indices are 8-bit like the table's counts.
+char* cell_at(const report_table* table, unsigned col, unsigned row) {
+  const size_t index = size_t(uint8_t(row)) * table->cols + uint8_t(col);
+  return table->cells + index * table_cell_size;
+}
+
+int format_cell(char* cell, size_t size, const char* format, va_list args) {
+  return std::vsnprintf(cell, size, format, args);
+}
+
+size_t element_size(int type) { return type == plot_double ? sizeof(double) : 4; }
+
+// The plot's points as doubles, whatever the element type.
+std::vector<double> points_as_double(const void* values, int count, int type) {
+  std::vector<double> points(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    if (type == plot_int32)
+      points[i] = static_cast<const int32_t*>(values)[i];
+    else if (type == plot_float)
+      points[i] = static_cast<const float*>(values)[i];
+    else
+      points[i] = static_cast<const double*>(values)[i];
+  }
+  return points;
+}
+
+}  // namespace
+
+report_table* table_create(unsigned cols, unsigned rows) {
+  report_table* table = static_cast<report_table*>(std::calloc(1, sizeof(report_table)));
+  if (!table) {
+    LOG_ERROR("Init mem failed");
+    return nullptr;
+  }
+  table->cols = uint8_t(cols);
+  table->rows = uint8_t(rows);
+  // One spare cell keeps the allocation non-empty for a 0 x n table.
+  table->cells = static_cast<char*>(std::calloc(size_t(table->cols) * table->rows + 1, table_cell_size));
+  if (!table->cells) {
+    LOG_ERROR("Init mem failed");
+    std::free(table);
+    return nullptr;
+  }
+  return table;
+}
+
+void table_free(report_table* table) {
+  if (!table) return;
+  std::free(table->cells);
+  std::free(table);
+}
+
+int table_set(report_table* table, unsigned col, unsigned row, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const int length = format_cell(cell_at(table, col, row), table_cell_size, format, args);
+  va_end(args);
+  return length;
+}
+
+int table_set_int(report_table* table, unsigned col, unsigned row, int value) {
+  return cell_printf(cell_at(table, col, row), table_cell_size, "%d", value);
+}
+
+int table_set_double(report_table* table, unsigned col, unsigned row, double value) {
+  return cell_printf(cell_at(table, col, row), table_cell_size, "%.3lf", value);
+}
+
+const char* table_cell(const report_table* table, unsigned col, unsigned row) { return cell_at(table, col, row); }
+
+int cell_printf(char* cell, size_t size, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const int length = format_cell(cell, size, format, args);
+  va_end(args);
+  return length;
+}
+
+report_plot* plot_create(unsigned count, int type) {
+  report_plot* plot = static_cast<report_plot*>(std::calloc(1, sizeof(report_plot)));
+  if (!plot) {
+    LOG_ERROR("Init mem failed");
+    return nullptr;
+  }
+  plot->raster = static_cast<uint8_t*>(std::malloc(plot_raster_size));
+  if (!plot->raster) {
+    LOG_ERROR("Init mem failed");
+    plot_free(plot);
+    return nullptr;
+  }
+  plot->width = plot_width;
+  plot->height = plot_height;
+  std::memset(plot->raster, 0xFF, plot_raster_size);
+  if (unsigned(type) > unsigned(plot_float)) {
+    LOG_ERROR("Plot type failed");
+    plot_free(plot);
+    return nullptr;
+  }
+  plot->type = type;
+  const size_t points = uint16_t(count);
+  // One spare element keeps the arrays non-empty for a plot without points.
+  plot->x = std::calloc(points + 1, element_size(type));
+  plot->y = plot->x ? std::calloc(points + 1, element_size(type)) : nullptr;
+  if (!plot->x || !plot->y) {
+    LOG_ERROR("Init mem failed");
+    plot_free(plot);
+    return nullptr;
+  }
+  plot->count = int(points);
+  return plot;
+}
+
+void plot_free(report_plot* plot) {
+  if (!plot) return;
+  std::free(plot->raster);
+  std::free(plot->x);
+  std::free(plot->y);
+  std::free(plot);
+}
+
+void plot_render(report_plot* plot) {
+  const std::vector<double> x = points_as_double(plot->x, plot->count, plot->type);
+  const std::vector<double> y = points_as_double(plot->y, plot->count, plot->type);
+  // Without an explicit device PLplot asks for one on standard input.
+  plsdev("mem");
+  plsmem(plot->width, plot->height, plot->raster);
+  plinit();
+  plcol0(0);
+  plenv(0, 1, 0, 100, 0, 0);
+  pllab("x", "y=100 x#u2#d", "");
+  plcol0(9);
+  plline(plot->count, x.data(), y.data());
+  plend();
+}

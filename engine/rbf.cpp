@@ -1,18 +1,442 @@
-// Placeholder until the state machine lands.
 #include "rbf.h"
-rbf_context* engine_create(const char*) { return nullptr; }
-void engine_destroy(rbf_context*) {}
-int engine_set_source(rbf_context*, const char*) { return -1; }
-int engine_set_pdf_output(rbf_context*, const char*) { return -1; }
-int engine_set_txt_output(rbf_context*, const char*) { return -1; }
-int engine_set_language(rbf_context*, int) { return -1; }
-int engine_set_progress_callback(rbf_context*, engine_callback) { return -1; }
-int engine_set_finish_callback(rbf_context*, engine_callback) { return -1; }
-int engine_set_log_level(rbf_context*, int) { return -1; }
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "header_1.h"
+#include "logger.h"
+#include "meta_1.h"
+#include "meta_2.h"
+#include "report_0.h"
+#include "report_1.h"
+#include "support_files.h"
+
+namespace {
+
+constexpr uint32_t rbf_magic = 0x6662722E;  // ".rbf"
+constexpr size_t common_header_size = 6;    // magic and header format
+
+// ---- Dispatch tables, indexed by a number read from the file ----
+
+struct header_format {
+  header_handler parse;
+  const char* name;
+};
+
+// A section format and the number of bytes its handler reads.
+struct section_format {
+  section_handler parse;
+  const char* name;
+  size_t size;
+};
+
+const header_format header_formats[] = {
+    {nullptr, nullptr},
+    {header_1_parse, "Primary"},
+};
+
+const section_format meta_formats[] = {
+    {nullptr, nullptr, 0},
+    {meta_1_parse, "KVX v.1", 72},
+    {meta_2_parse, "KVX v.2", 74},
+};
+
+const section_format report_formats[] = {
+    {report_0_parse, "test", 60},
+    {report_1_parse, "order870", 3438},
+};
+
+const section_handler title_pages[] = {
+    nullptr,
+    report_1_title,
+};
+
+// The slot of `id` in a table; null when the id has no slot or an empty one.
+template <typename entry, size_t count>
+const entry* table_slot(const entry (&table)[count], unsigned id) {
+  return id < count ? &table[id] : nullptr;
+}
+
+const header_format* find_header_format(unsigned id) {
+  const header_format* slot = table_slot(header_formats, id);
+  return slot && slot->parse ? slot : nullptr;
+}
+
+template <size_t count>
+const section_format* find_section_format(const section_format (&table)[count], unsigned id) {
+  const section_format* slot = table_slot(table, id);
+  return slot && slot->parse ? slot : nullptr;
+}
+
+section_handler find_title_page(unsigned id) {
+  const section_handler* slot = table_slot(title_pages, id);
+  return slot ? *slot : nullptr;
+}
+
+// ---- Paths ----
+
+// printf into a path buffer of path_capacity bytes; -1 (buffer emptied) when
+// the text does not fit, so a path is never silently cut.
+int format_path(char* out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+int format_path(char* out, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const int length = std::vsnprintf(out, path_capacity, format, args);
+  va_end(args);
+  if (length < 0 || size_t(length) >= path_capacity) {
+    out[0] = '\0';
+    return -1;
+  }
+  return 0;
+}
+
+// Copies a caller's path into `out`; a path that does not fit is refused and
+// `out` keeps its old value.
+int store_path(char* out, const char* path) {
+  if (!path) return -1;
+  char candidate[path_capacity];
+  if (format_path(candidate, "%s", path) != 0) {
+    LOG_ERROR("Path too long: %s", path);
+    return -1;
+  }
+  std::snprintf(out, path_capacity, "%s", candidate);
+  return 0;
+}
+
+// The path under which "preinit" writes a support file; -1 when it does not fit.
+int support_file_path(const rbf_context* context, const support_file& file, char* out) {
+  return format_path(out, "%s/%s", context->support_dir, file.name);
+}
+
+// ---- Support files ----
+
+// Writes one support file whole; -1 (logged) when it cannot be opened, written or closed.
+int write_support_file(const char* path, const unsigned char* bytes, size_t length) {
+  FILE* file = std::fopen(path, "wb");
+  if (!file) {
+    LOG_ERROR("Could not create %s", path);
+    return -1;
+  }
+  const bool written = std::fwrite(bytes, 1, length, file) == length;
+  const bool closed = std::fclose(file) == 0;
+  if (!written || !closed) {
+    LOG_ERROR("Could not create %s", path);
+    return -1;
+  }
+  return 0;
+}
+
+// Removes one support file; -1 (logged at DEBUG) when it is missing or stays.
+int remove_support_file(const char* path) {
+  struct stat status;
+  if (stat(path, &status) != 0) {
+    LOG_DEBUG("%s not pressent", path);
+    return -1;
+  }
+  if (std::remove(path) != 0) {
+    LOG_DEBUG("%s error", path);
+    return -1;
+  }
+  return 0;
+}
+
+void release_file_data(rbf_context* context) {
+  std::free(context->file_data);
+  context->file_data = nullptr;
+  context->file_size = 0;
+  context->sections = section_refs{};
+}
+
+// ---- State handlers ----
+
+// "preinit": writes the five support files into the support directory and
+// makes it the current directory.
+int create_support_files(rbf_context* context) {
+  for (const support_file& file : support_files) {
+    char path[path_capacity];
+    if (support_file_path(context, file, path) != 0) {
+      LOG_ERROR("Could not create %s/%s", context->support_dir, file.name);
+      return state_error;
+    }
+    LOG_DEBUG(file.create_message, path);
+    if (write_support_file(path, file.bytes, file.size) != 0) return state_error;
+  }
+  // The readers of the support files open them by bare name.
+  context->support_dir_current = chdir(context->support_dir) == 0;
+  return state_init;
+}
+
+// "init": reads the whole measurement file into file_data and keeps its size.
+int read_source_file(rbf_context* context) {
+  if (context->source_name[0] == '\0') {
+    LOG_ERROR("Unknown source file name");
+    return state_error;
+  }
+  FILE* file = std::fopen(context->source_name, "rb");
+  if (!file) {
+    LOG_ERROR("Can't open file %s", context->source_name);
+    return state_error;
+  }
+  // Only a regular file has a size to take; a directory reports a bogus one.
+  struct stat status;
+  long size = -1;
+  if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode) && std::fseek(file, 0, SEEK_END) == 0)
+    size = std::ftell(file);
+  if (size <= 0) {
+    LOG_ERROR("Can't read file %s", context->source_name);
+    std::fclose(file);
+    return state_error;
+  }
+  LOG_TRACE("File size %u", unsigned(size));
+  context->file_data = static_cast<uint8_t*>(std::malloc(size_t(size)));
+  if (!context->file_data) {
+    LOG_ERROR("Init mem failed");
+    std::fclose(file);
+    return state_error;
+  }
+  const bool rewound = std::fseek(file, 0, SEEK_SET) == 0;
+  if (!rewound || std::fread(context->file_data, 1, size_t(size), file) != size_t(size)) {
+    LOG_ERROR("Can't read file %s", context->source_name);
+    std::fclose(file);
+    return state_error;
+  }
+  std::fclose(file);
+  context->file_size = size_t(size);
+  return state_header;
+}
+
+// A located section is refused when it is shorter than its known format reads.
+int check_section_sizes(const section_refs& sections) {
+  const section_format* meta = find_section_format(meta_formats, sections.meta_id);
+  if (meta && sections.meta.size < meta->size) {
+    LOG_ERROR("Invalid size of meta section");
+    return -1;
+  }
+  const section_format* report = find_section_format(report_formats, sections.report_id);
+  if (report && sections.report.size < report->size) {
+    LOG_ERROR("Invalid size of report section");
+    return -1;
+  }
+  return 0;
+}
+
+// "header": checks magic, header format, both sections, then opens the outputs.
+int parse_header(rbf_context* context) {
+  const byte_view file{context->file_data, context->file_size};
+  if (file.size < common_header_size) {
+    LOG_ERROR("Invalid size of file");
+    LOG_ERROR("Can't parse file");
+    return state_error;
+  }
+  const uint32_t magic = read_u32(file, 0);
+  LOG_DEBUG("0x%08X", unsigned(magic));
+  if (magic != rbf_magic) {
+    LOG_ERROR("Unsupported format %08X of file", unsigned(magic));
+    return state_error;
+  }
+  context->header_format = read_u16(file, 4);
+  const header_format* format = find_header_format(context->header_format);
+  if (!format) {
+    LOG_ERROR("Unsupported file format version");
+    return state_error;
+  }
+  LOG_INFO("Found header format \"%s\"", format->name);
+  if (format->parse(file, &context->sections) != 0 || check_section_sizes(context->sections) != 0) {
+    context->sections = section_refs{};
+    LOG_ERROR("Can't parse file");
+    return state_error;
+  }
+  context->output.pdf_path = context->pdf_name;
+  context->output.txt_path = context->txt_name;
+  if (output_open(&context->output) != 0) {
+    LOG_ERROR("Can't create report");
+    return state_error;
+  }
+  return state_title;
+}
+
+// "title": the title page of the report kind, where it has one.
+int emit_title(rbf_context* context) {
+  const section_handler title = find_title_page(context->sections.report_id);
+  if (!title) {
+    LOG_INFO("Unsupported title of report");
+    return state_meta;
+  }
+  if (title(context->sections.report, &context->output) != 0) {
+    LOG_ERROR("Can't parse section report");
+    return state_error;
+  }
+  return state_meta;
+}
+
+// "meta": the device information.
+int parse_meta(rbf_context* context) {
+  const unsigned id = context->sections.meta_id;
+  const section_format* format = find_section_format(meta_formats, id);
+  if (!format) {
+    LOG_ERROR("Unsupported version %u of meta section", id);
+    return state_error;
+  }
+  LOG_INFO("Found format \"%s\" of meta section", format->name);
+  if (format->parse(context->sections.meta, &context->output) != 0) {
+    LOG_ERROR("Can't parse section meta");
+    return state_error;
+  }
+  return state_report;
+}
+
+// "report": the report body.
+int parse_report(rbf_context* context) {
+  const unsigned id = context->sections.report_id;
+  const section_format* format = find_section_format(report_formats, id);
+  if (!format) {
+    LOG_ERROR("Unsupported version %u of report section", id);
+    return state_error;
+  }
+  LOG_INFO("Found format \"%s\" of section report", format->name);
+  if (format->parse(context->sections.report, &context->output) != 0) {
+    LOG_ERROR("Can't parse section report");
+    return state_error;
+  }
+  return state_exit;
+}
+
+// "error": drops the file data, silences the callbacks, closes the outputs unsaved.
+int on_error(rbf_context* context) {
+  release_file_data(context);
+  context->output.flags &= uint8_t(~output_callbacks_enabled);
+  output_close(&context->output);
+  return state_clear;
+}
+
+// "exit": drops the file data, saves and closes the outputs.
+int finish_outputs(rbf_context* context) {
+  release_file_data(context);
+  if (output_save(&context->output) != 0) {
+    LOG_ERROR("Can't save report");
+    return state_error;
+  }
+  output_close(&context->output);
+  return state_clear;
+}
+
+// "clear": removes the support files from the support directory only.
+int remove_support_files(rbf_context* context) {
+  int status = 0;
+  for (const support_file& file : support_files) {
+    char path[path_capacity];
+    // Bare names resolve in the support directory only after "preinit" moved there.
+    const int built = context->support_dir_current ? format_path(path, "%s", file.name)
+                                                   : support_file_path(context, file, path);
+    if (built != 0) {
+      // Such a file was never written: "preinit" refused the same path.
+      LOG_DEBUG("%s/%s not pressent", context->support_dir, file.name);
+      status = -1;
+      continue;
+    }
+    LOG_DEBUG(file.remove_message, path);
+    if (remove_support_file(path) != 0) status = -1;
+  }
+  LOG_DEBUG("removed st:%d", status);
+  return state_stop;
+}
+
+typedef int (*state_handler)(rbf_context* context);
+
+struct state_entry {
+  const char* name;
+  state_handler run;
+};
+
+const state_entry states[] = {
+    {nullptr, nullptr},
+    {"preinit", create_support_files},
+    {"init", read_source_file},
+    {"header", parse_header},
+    {"title", emit_title},
+    {"meta", parse_meta},
+    {"report", parse_report},
+    {"error", on_error},
+    {"exit", finish_outputs},
+    {"clear", remove_support_files},
+};
+
+}  // namespace
+
+// ---- Interface ----
+
+rbf_context* engine_create(const char* support_dir) {
+  if (!support_dir) return nullptr;
+  rbf_context* context = new (std::nothrow) rbf_context();
+  if (!context) return nullptr;
+  if (store_path(context->support_dir, support_dir) != 0) {
+    delete context;
+    return nullptr;
+  }
+  log_set_min_level(6);
+  context->output.flags = output_callbacks_enabled;
+  context->state = state_preinit;
+  return context;
+}
+
+void engine_destroy(rbf_context* context) { delete context; }
+
+int engine_set_source(rbf_context* context, const char* path) { return store_path(context->source_name, path); }
+
+int engine_set_pdf_output(rbf_context* context, const char* path) {
+  if (store_path(context->pdf_name, path) != 0) return -1;
+  context->output.flags |= output_pdf_selected;
+  return 0;
+}
+
+int engine_set_txt_output(rbf_context* context, const char* path) {
+  if (store_path(context->txt_name, path) != 0) return -1;
+  context->output.flags |= output_txt_selected;
+  return 0;
+}
+
+int engine_set_language(rbf_context* context, int language) {
+  if (language != 0 && language != 1) return -1;
+  context->output.language = uint8_t(language);
+  return 0;
+}
+
+int engine_set_progress_callback(rbf_context* context, engine_callback callback) {
+  if (!callback) return -1;
+  context->output.progress_callback = callback;
+  return 0;
+}
+
+int engine_set_finish_callback(rbf_context* context, engine_callback callback) {
+  if (!callback) return -1;
+  context->output.finish_callback = callback;
+  return 0;
+}
+
+int engine_set_log_level(rbf_context* context, int level) {
+  log_set_min_level(level);
+  context->output.flags &= uint8_t(~output_callbacks_enabled);
+  return 0;
+}
+
 int engine_get_version(rbf_context*, uint32_t version[3]) {
+  if (!version) return -1;
   version[0] = 1;
   version[1] = 0;
   version[2] = 1;
   return 0;
 }
-int engine_run(rbf_context*) { return -1; }
+
+int engine_run(rbf_context* context) {
+  int result = 0;
+  while (context->state != state_stop) {
+    context->state = states[context->state].run(context);
+    if (context->state == state_error) result = -1;
+  }
+  return result;
+}

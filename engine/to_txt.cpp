@@ -1,9 +1,61 @@
-// Placeholder until the TXT writer lands.
 #include "to_txt.h"
-int txt_open(FILE**, const char*) { return 0; }
-int txt_close(FILE**) { return 0; }
-int txt_line(FILE**, const char*, int) { return 0; }
-int txt_table(FILE**, const report_table*) { return 0; }
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstring>
+#include <vector>
+
+#include "common.h"
+
+int txt_open(FILE** slot, const char* path) {
+  *slot = std::fopen(path, "w");
+  return *slot ? 0 : -1;
+}
+
+int txt_close(FILE** slot) {
+  if (*slot) std::fclose(*slot);
+  *slot = nullptr;
+  return 0;
+}
+
+int txt_line(FILE** slot, const char* text, int) {
+  if (!*slot) return -1;
+  txt_printf(*slot, "%s", text ? text : "");
+  txt_printf(*slot, "\n");
+  return 0;
+}
+
+int txt_table(FILE** slot, const report_table* table) {
+  if (!*slot) return -1;
+  // Every row of the table lines up: a column is as wide as its longest cell.
+  std::vector<size_t> widths(table->cols, 0);
+  for (unsigned row = 0; row < table->rows; ++row)
+    for (unsigned col = 0; col < table->cols; ++col)
+      widths[col] = std::max(widths[col], std::strlen(table_cell(table, col, row)));
+
+  for (unsigned row = 0; row < table->rows; ++row) {
+    for (unsigned col = 0; col < table->cols; ++col) {
+      const char* text = table_cell(table, col, row);
+      txt_printf(*slot, "%s", text);
+      for (size_t blanks = widths[col] + 3 - std::strlen(text); blanks > 0; --blanks) txt_printf(*slot, " ");
+    }
+    txt_printf(*slot, "\n");
+  }
+  return 0;
+}
+
 int txt_plot(FILE**, const report_plot*) { return 0; }
-int txt_flush(FILE**) { return 0; }
-int txt_printf(FILE*, const char*, ...) { return 0; }
+
+int txt_flush(FILE** slot) {
+  if (!*slot) return 0;
+  const bool flushed = std::fflush(*slot) == 0;
+  return flushed && !std::ferror(*slot) ? 0 : -1;
+}
+
+int txt_printf(FILE* stream, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const int length = std::vfprintf(stream, format, args);
+  va_end(args);
+  return length;
+}

@@ -1,0 +1,147 @@
+// Tables of short texts and line charts rendered into an RGB raster.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "common.h"
+#include "report_probe.h"
+
+namespace {
+
+struct table_deleter {
+  void operator()(report_table* table) const { table_free(table); }
+};
+struct plot_deleter {
+  void operator()(report_plot* plot) const { plot_free(plot); }
+};
+using table_ptr = std::unique_ptr<report_table, table_deleter>;
+using plot_ptr = std::unique_ptr<report_plot, plot_deleter>;
+
+struct pixel_census {
+  size_t white = 0;
+  size_t black = 0;
+  size_t blue = 0;
+};
+
+pixel_census count_pixels(const report_plot& plot) {
+  pixel_census census;
+  for (size_t i = 0; i < size_t(plot.width) * plot.height; ++i) {
+    const uint8_t* p = plot.raster + i * 3;
+    if (p[0] == 0xFF && p[1] == 0xFF && p[2] == 0xFF) ++census.white;
+    if (p[0] == 0 && p[1] == 0 && p[2] == 0) ++census.black;
+    if (p[0] == 0 && p[1] == 0 && p[2] == 0xFF) ++census.blue;
+  }
+  return census;
+}
+
+// The points of y = 100 x^2 on [0, 1].
+template <typename T>
+plot_ptr parabola(int type, int count) {
+  plot_ptr plot(plot_create(unsigned(count), type));
+  for (int i = 0; i < count; ++i) {
+    const double x = double(i) / (count - 1);
+    static_cast<T*>(plot->x)[i] = T(x);
+    static_cast<T*>(plot->y)[i] = T(100 * x * x);
+  }
+  return plot;
+}
+
+TEST(Table, SettersFormatIntoTheCellAndReturnTheFullLength) {
+  table_ptr table(table_create(5, 30));
+  ASSERT_TRUE(table);
+  EXPECT_EQ(table->cols, 5);
+  EXPECT_EQ(table->rows, 30);
+  EXPECT_EQ(table_set_int(table.get(), 1, 1, -66), 3);
+  EXPECT_EQ(table_set_double(table.get(), 2, 1, 44.77), 6);
+  EXPECT_EQ(table_set(table.get(), 0, 0, "%s", "String"), 6);
+  EXPECT_STREQ(table_cell(table.get(), 1, 1), "-66");
+  EXPECT_STREQ(table_cell(table.get(), 2, 1), "44.770");
+  EXPECT_STREQ(table_cell(table.get(), 0, 0), "String");
+
+  const std::string forty(40, 'q');
+  EXPECT_EQ(table_set(table.get(), 3, 2, "%s", forty.c_str()), 40);
+  EXPECT_EQ(std::string(table_cell(table.get(), 3, 2)), forty.substr(0, 35));
+
+  EXPECT_EQ(table_set(table.get(), 1, 0, "Int"), 3);
+  EXPECT_EQ(table_cell(table.get(), 1, 0), table->cells + 36);
+  EXPECT_STREQ(table->cells + 36, "Int");
+  EXPECT_EQ(table_cell(table.get(), 0, 1), table->cells + 5 * 36);
+}
+
+TEST(Table, NewTableIsEmptyAndCountsAreEightBit) {
+  table_ptr table(table_create(5, 30));
+  for (unsigned row = 0; row < 30; ++row)
+    for (unsigned col = 0; col < 5; ++col) EXPECT_STREQ(table_cell(table.get(), col, row), "");
+  table_ptr wide(table_create(300, 2));
+  ASSERT_TRUE(wide);
+  EXPECT_EQ(wide->cols, 44);
+  table_ptr empty(table_create(0, 0));
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->rows, 0);
+  table_free(nullptr);
+}
+
+TEST(Plot, BadTypeIsRefused) {
+  fixture::log_capture log;
+  for (int type : {3, -1}) {
+    EXPECT_EQ(plot_create(10, type), nullptr) << type;
+  }
+  if (log.available()) {
+    EXPECT_TRUE(log.contains("ERROR Plot type failed"));
+  }
+}
+
+TEST(Plot, NewPlotHasZeroPointsAndWhiteRaster) {
+  for (int type : {plot_double, plot_int32, plot_float}) {
+    plot_ptr plot(plot_create(70000, type));
+    ASSERT_TRUE(plot) << type;
+    EXPECT_EQ(plot->count, 4464);
+    EXPECT_EQ(plot->width, 1024);
+    EXPECT_EQ(plot->height, 768);
+    const size_t element = type == plot_double ? 8 : 4;
+    const std::string zeros(plot->count * element, '\0');
+    EXPECT_EQ(std::memcmp(plot->x, zeros.data(), zeros.size()), 0);
+    EXPECT_EQ(std::memcmp(plot->y, zeros.data(), zeros.size()), 0);
+    EXPECT_EQ(count_pixels(*plot).white, size_t(1024 * 768));
+    EXPECT_EQ(plot->raster[plot_raster_size - 1], 0xFF);
+  }
+  plot_free(nullptr);
+}
+
+TEST(Plot, RenderDrawsBlackAxesAndBlueCurveOnWhite) {
+  fixture::support_scope support;
+  plot_ptr plot = parabola<double>(plot_double, 200);
+  plot_render(plot.get());
+  const pixel_census census = count_pixels(*plot);
+  EXPECT_GT(census.black, 1000u);
+  EXPECT_GT(census.blue, 500u);
+  EXPECT_GT(census.white, size_t(1024 * 768) * 9 / 10);
+  // The corners lie outside the axes' box: nothing is drawn there.
+  for (size_t corner : {size_t(0), size_t(1023), size_t(767) * 1024, size_t(768) * 1024 - 1})
+    EXPECT_EQ(plot->raster[corner * 3] & plot->raster[corner * 3 + 1] & plot->raster[corner * 3 + 2], 0xFF);
+}
+
+TEST(Plot, FourByteTypesDrawTheSameCurveAsDoubles) {
+  fixture::support_scope support;
+  plot_ptr doubles = parabola<double>(plot_double, 64);
+  plot_ptr floats = parabola<float>(plot_float, 64);
+  plot_render(doubles.get());
+  plot_render(floats.get());
+  EXPECT_GT(count_pixels(*floats).blue, 500u);
+  EXPECT_EQ(std::memcmp(doubles->raster, floats->raster, plot_raster_size), 0);
+
+  // Whole numbers: a diagonal from (0, 0) to (1, 100).
+  plot_ptr integers(plot_create(2, plot_int32));
+  plot_ptr reference(plot_create(2, plot_double));
+  static_cast<int32_t*>(integers->x)[1] = 1;
+  static_cast<int32_t*>(integers->y)[1] = 100;
+  static_cast<double*>(reference->x)[1] = 1;
+  static_cast<double*>(reference->y)[1] = 100;
+  plot_render(integers.get());
+  plot_render(reference.get());
+  EXPECT_GT(count_pixels(*integers).blue, 500u);
+  EXPECT_EQ(std::memcmp(integers->raster, reference->raster, plot_raster_size), 0);
+}
+
+}  // namespace

@@ -1,0 +1,207 @@
+// The log line as the standard error stream and the stream sink show it, the
+// level and quiet filters, the sink slots and the one time of a message.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <thread>
+#include <vector>
+
+#include "logger.h"
+
+namespace {
+
+// Everything the logger writes to the standard error stream while it lives.
+class stderr_capture {
+ public:
+  stderr_capture() {
+    std::fflush(stderr);
+    file_ = std::tmpfile();
+    saved_ = dup(STDERR_FILENO);
+    dup2(fileno(file_), STDERR_FILENO);
+  }
+  ~stderr_capture() { restore(); }
+  std::string text() {
+    restore();
+    std::string content;
+    std::rewind(file_);
+    for (int c; (c = std::fgetc(file_)) != EOF;) content += char(c);
+    return content;
+  }
+
+ private:
+  void restore() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+    saved_ = -1;
+  }
+  FILE* file_;
+  int saved_ = -1;
+};
+
+std::string stream_text(FILE* stream) {
+  std::fflush(stream);
+  std::rewind(stream);
+  std::string content;
+  for (int c; (c = std::fgetc(stream)) != EOF;) content += char(c);
+  return content;
+}
+
+// The logger keeps its sinks for the whole process, so the tests share one
+// stream sink at TRACE and read only what their own messages add.
+FILE* shared_stream() {
+  static FILE* stream = [] {
+    FILE* file = std::tmpfile();
+    EXPECT_EQ(log_add_stream_sink(file, LOG_LEVEL_TRACE), 0);
+    return file;
+  }();
+  return stream;
+}
+
+std::string stream_tail(FILE* stream, size_t from) { return stream_text(stream).substr(from); }
+
+// Every digit of `text` as '9', so times of any value compare equal to a pattern.
+std::string digits_masked(std::string text) {
+  for (char& c : text)
+    if (c >= '0' && c <= '9') c = '9';
+  return text;
+}
+
+TEST(Logger, LinePrefixPadsTheLevelToFiveColumns) {
+  log_set_silent(false);
+  log_set_min_level(LOG_LEVEL_TRACE);
+  stderr_capture capture;
+  log_message(LOG_LEVEL_INFO, "rbf.cpp", 12, "Found header format \"%s\"", "Primary");
+  log_message(LOG_LEVEL_ERROR, "header_1.cpp", 345, "Invalid %s of meta section", "hash");
+  log_message(LOG_LEVEL_TRACE, "meta_1.cpp", 7, "rate %u%%", 50u);
+  log_message(LOG_LEVEL_WARN, "x.cpp", 1, "%s", "100% kept");
+  const std::string text = capture.text();
+  EXPECT_EQ(digits_masked(text),
+            "99:99:99 INFO  rbf.cpp:99: Found header format \"Primary\"\n"
+            "99:99:99 ERROR header_9.cpp:999: Invalid hash of meta section\n"
+            "99:99:99 TRACE meta_9.cpp:9: rate 99%\n"
+            "99:99:99 WARN  x.cpp:9: 999% kept\n");
+  EXPECT_NE(text.find(" rbf.cpp:12: "), std::string::npos);
+  EXPECT_NE(text.find(" rate 50%\n"), std::string::npos);
+}
+
+TEST(Logger, LevelNames) {
+  const char* names[] = {"TRACE", "DEBUG", "INFO", "WARN", "ERROR", "FATAL"};
+  for (int level = 0; level < 6; ++level) EXPECT_STREQ(log_level_name(level), names[level]);
+}
+
+TEST(Logger, MinimumLevelAndQuietFlagSilenceOnlyTheStandardErrorStream) {
+  FILE* stream = shared_stream();
+  const size_t before = stream_text(stream).size();
+  struct filter_case {
+    int min_level;
+    bool quiet;
+    bool trace_printed;
+    bool error_printed;
+  };
+  const filter_case cases[] = {
+      {6, false, false, false},
+      {LOG_LEVEL_ERROR, false, false, true},
+      {LOG_LEVEL_TRACE, false, true, true},
+      {LOG_LEVEL_TRACE, true, false, false},
+  };
+  for (const filter_case& c : cases) {
+    log_set_min_level(c.min_level);
+    log_set_silent(c.quiet);
+    stderr_capture capture;
+    log_message(LOG_LEVEL_TRACE, "a.cpp", 1, "trace %d", c.min_level);
+    log_message(LOG_LEVEL_ERROR, "a.cpp", 2, "error %d", c.min_level);
+    const std::string text = capture.text();
+    EXPECT_EQ(text.find("trace") != std::string::npos, c.trace_printed) << c.min_level << " " << c.quiet;
+    EXPECT_EQ(text.find("error") != std::string::npos, c.error_printed) << c.min_level << " " << c.quiet;
+  }
+  log_set_silent(false);
+  log_set_min_level(6);
+  // The sink at TRACE saw all eight messages, whatever the filters.
+  const std::string seen = stream_tail(stream, before);
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), '\n'), 8) << seen;
+  const std::string first_line = seen.substr(0, seen.find('\n') + 1);
+  EXPECT_EQ(digits_masked(first_line), "9999-99-99 99:99:99 TRACE a.cpp:9: trace 9\n") << seen;
+}
+
+int slow_sink_calls = 0;
+void slow_sink(log_event* event) {
+  ++slow_sink_calls;
+  EXPECT_NE(event->time, nullptr);
+  // Long enough for a second clock reading to land in the next second.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+}
+
+TEST(Logger, AllOutputsOfOneMessageShowOneTime) {
+  FILE* stream = shared_stream();  // first slot
+  ASSERT_EQ(log_add_sink(slow_sink, nullptr, LOG_LEVEL_FATAL), 0);
+  FILE* late_stream = std::tmpfile();
+  ASSERT_EQ(log_add_stream_sink(late_stream, LOG_LEVEL_FATAL), 0);
+  const size_t before = stream_text(stream).size();
+  log_set_min_level(LOG_LEVEL_TRACE);
+  stderr_capture capture;
+  log_message(LOG_LEVEL_FATAL, "t.cpp", 3, "one time");
+  const std::string printed = capture.text();
+  log_set_min_level(6);
+  EXPECT_EQ(slow_sink_calls, 1);
+  const std::string early = stream_tail(stream, before);
+  const std::string late = stream_text(late_stream);
+  ASSERT_GE(printed.size(), 8u);
+  ASSERT_GE(early.size(), 19u);
+  EXPECT_EQ(early.substr(0, 19), late.substr(0, 19));
+  EXPECT_EQ(early.substr(11, 8), printed.substr(0, 8));
+  EXPECT_EQ(late.substr(19), " FATAL t.cpp:3: one time\n");
+}
+
+int counting_calls[40];
+template <int n>
+void counting_sink(log_event*) {
+  ++counting_calls[n];
+}
+
+template <int... n>
+std::vector<log_sink> counting_sinks(std::integer_sequence<int, n...>) {
+  return {counting_sink<n>...};
+}
+
+TEST(Logger, ThirtyThirdSinkIsRefusedAndTheOthersKeepWorking) {
+  // Earlier tests hold three slots; fill the rest.
+  const std::vector<log_sink> sinks = counting_sinks(std::make_integer_sequence<int, 40>{});
+  int added = 0;
+  size_t next = 0;
+  while (next < sinks.size() && log_add_sink(sinks[next], nullptr, LOG_LEVEL_TRACE) == 0) {
+    ++added;
+    ++next;
+  }
+  ASSERT_LT(next, sinks.size());
+  EXPECT_EQ(log_add_sink(sinks[next], nullptr, LOG_LEVEL_TRACE), -1);
+  EXPECT_EQ(log_add_stream_sink(stderr, LOG_LEVEL_TRACE), -1);
+  log_message(LOG_LEVEL_DEBUG, "s.cpp", 1, "to every sink");
+  for (int i = 0; i < added; ++i) EXPECT_EQ(counting_calls[i], 1) << i;
+  EXPECT_EQ(counting_calls[added], 0);
+}
+
+int lock_calls[2];
+std::vector<int> lock_order;
+void lock_hook(int lock, void* user_data) {
+  ++lock_calls[lock];
+  lock_order.push_back(lock);
+  EXPECT_EQ(user_data, &lock_calls);
+}
+
+TEST(Logger, LockHookWrapsEveryMessage) {
+  log_set_lock_hook(lock_hook, &lock_calls);
+  log_message(LOG_LEVEL_INFO, "l.cpp", 1, "locked");
+  log_set_lock_hook(nullptr, nullptr);
+  log_message(LOG_LEVEL_INFO, "l.cpp", 2, "unlocked");
+  EXPECT_EQ(lock_order, (std::vector<int>{1, 0}));
+}
+
+}  // namespace

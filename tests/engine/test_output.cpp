@@ -1,0 +1,184 @@
+// The dispatcher: every item to the PDF writer, then the TXT writer, then one
+// progress callback; open, save and close of whatever is selected.
+#include <gtest/gtest.h>
+#include <hpdf.h>
+
+#include <string>
+#include <vector>
+
+#include "common.h"
+#include "output.h"
+#include "report_probe.h"
+
+namespace {
+
+using fixture::read_text;
+
+std::vector<std::string> events;
+void on_progress() { events.push_back("progress"); }
+void on_finish() { events.push_back("finish"); }
+
+// A report_output as a context holds it, writing into the support directory.
+struct output_setup {
+  fixture::support_scope support;
+  std::string pdf_path = support.file("report.pdf");
+  std::string txt_path = support.file("report.txt");
+  report_output out{};
+
+  explicit output_setup(uint8_t flags) {
+    events.clear();
+    out.pdf_path = pdf_path.c_str();
+    out.txt_path = txt_path.c_str();
+    out.flags = flags;
+    out.progress_callback = on_progress;
+    out.finish_callback = on_finish;
+  }
+};
+
+// One line, one table and one plot, the three kinds of item.
+void write_items(report_output* out) {
+  EXPECT_EQ(output_line(out, style_body, "line %d", 1), 0);
+  report_table* table = table_create(2, 1);
+  table_set(table, 0, 0, "A");
+  table_set(table, 1, 0, "B");
+  EXPECT_EQ(output_table(out, table), 0);
+  table_free(table);
+  report_plot* plot = plot_create(2, plot_double);
+  plot_render(plot);
+  EXPECT_EQ(output_plot(out, plot), 0);
+  plot_free(plot);
+}
+
+const std::vector<std::string> three_items_then_finish = {"progress", "progress", "progress", "finish"};
+
+TEST(Output, NothingSelectedStillRunsEveryCallback) {
+  output_setup setup(output_callbacks_enabled);
+  ASSERT_EQ(output_open(&setup.out), 0);
+  write_items(&setup.out);
+  EXPECT_EQ(output_save(&setup.out), 0);
+  EXPECT_EQ(output_close(&setup.out), 0);
+  EXPECT_EQ(events, three_items_then_finish);
+  EXPECT_FALSE(std::filesystem::exists(setup.pdf_path));
+  EXPECT_FALSE(std::filesystem::exists(setup.txt_path));
+}
+
+TEST(Output, BothSelectedWritesEveryItemToBothFilesWithOneCallbackEach) {
+  output_setup setup(output_pdf_selected | output_txt_selected | output_callbacks_enabled);
+  ASSERT_EQ(output_open(&setup.out), 0);
+  write_items(&setup.out);
+  ASSERT_EQ(output_save(&setup.out), 0);
+  EXPECT_EQ(output_close(&setup.out), 0);
+  EXPECT_EQ(events, three_items_then_finish);
+  EXPECT_EQ(setup.out.pdf.doc, nullptr);
+  EXPECT_EQ(setup.out.txt, nullptr);
+
+  EXPECT_EQ(read_text(setup.txt_path), "line 1\nA   B   \n");
+  EXPECT_TRUE(fixture::pdf_is_valid(setup.pdf_path));
+  const fixture::pdf_layout layout = fixture::read_pdf_layout(setup.pdf_path);
+  EXPECT_EQ(layout.pages, 1);
+  EXPECT_EQ(layout.images.size(), 1u);
+  const std::string text = fixture::pdf_text(setup.pdf_path);
+  EXPECT_NE(text.find("line 1"), std::string::npos);
+  EXPECT_NE(text.find("A"), std::string::npos);
+}
+
+TEST(Output, LineTextIsCutAt511BytesAndNeverReadAsAFormatAgain) {
+  output_setup setup(output_pdf_selected | output_txt_selected);
+  ASSERT_EQ(output_open(&setup.out), 0);
+  const std::string long_text(600, 'a');
+  EXPECT_EQ(output_line(&setup.out, style_body, "%s", long_text.c_str()), 0);
+  EXPECT_EQ(output_line(&setup.out, style_body, "load %s", "100% %d %s %n"), 0);
+  EXPECT_EQ(output_line(&setup.out, style_body, "%llu %lf 5%%", 18446744073709551615ull, 1.5), 0);
+  ASSERT_EQ(output_save(&setup.out), 0);
+  output_close(&setup.out);
+
+  EXPECT_EQ(read_text(setup.txt_path),
+            std::string(511, 'a') + "\nload 100% %d %s %n\n18446744073709551615 1.500000 5%\n");
+  const fixture::pdf_layout layout = fixture::read_pdf_layout(setup.pdf_path);
+  ASSERT_EQ(layout.texts.size(), 4u);  // page number and three lines
+  EXPECT_EQ(layout.texts[1].glyphs, 511u);
+  const std::string text = fixture::pdf_text(setup.pdf_path);
+  EXPECT_NE(text.find("load 100% %d %s %n"), std::string::npos);
+  EXPECT_NE(text.find("18446744073709551615 1.500000 5%"), std::string::npos);
+}
+
+TEST(Output, CallbacksOnlyWhenEnabledAndInstalled) {
+  {
+    output_setup setup(output_txt_selected);  // both installed, switched off
+    ASSERT_EQ(output_open(&setup.out), 0);
+    write_items(&setup.out);
+    EXPECT_EQ(output_save(&setup.out), 0);
+    EXPECT_EQ(output_close(&setup.out), 0);
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(read_text(setup.txt_path), "line 1\nA   B   \n");
+  }
+  {
+    output_setup setup(output_txt_selected | output_callbacks_enabled);
+    setup.out.progress_callback = nullptr;
+    setup.out.finish_callback = nullptr;
+    ASSERT_EQ(output_open(&setup.out), 0);
+    write_items(&setup.out);
+    EXPECT_EQ(output_save(&setup.out), 0);
+    EXPECT_EQ(output_close(&setup.out), 0);
+    EXPECT_TRUE(events.empty());
+  }
+}
+
+TEST(Output, ItemRefusedByThePdfWriterReachesNeitherTxtNorCallback) {
+  output_setup setup(output_pdf_selected | output_txt_selected | output_callbacks_enabled);
+  ASSERT_EQ(output_open(&setup.out), 0);
+  // A text object left open makes the page refuse the next one.
+  HPDF_Page_BeginText(setup.out.pdf.page);
+  EXPECT_EQ(output_line(&setup.out, style_body, "refused"), -1);
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(output_close(&setup.out), 0);
+  EXPECT_EQ(read_text(setup.txt_path), "");
+  EXPECT_FALSE(std::filesystem::exists(setup.pdf_path));
+}
+
+TEST(Output, TxtOpenFailureLeavesThePdfForCloseToRelease) {
+  output_setup setup(output_pdf_selected | output_txt_selected | output_callbacks_enabled);
+  setup.txt_path = setup.support.file("missing/report.txt");
+  setup.out.txt_path = setup.txt_path.c_str();
+  EXPECT_EQ(output_open(&setup.out), -1);
+  EXPECT_NE(setup.out.pdf.doc, nullptr);
+  EXPECT_EQ(setup.out.txt, nullptr);
+
+  setup.out.flags &= uint8_t(~output_callbacks_enabled);  // as a failed run does
+  EXPECT_EQ(output_close(&setup.out), 0);
+  EXPECT_EQ(setup.out.pdf.doc, nullptr);
+  EXPECT_TRUE(events.empty());
+  EXPECT_FALSE(std::filesystem::exists(setup.pdf_path));
+}
+
+TEST(Output, PdfOpenFailureLeavesTheTxtUnopened) {
+  fixture::temp_dir no_fonts;
+  output_setup setup(output_pdf_selected | output_txt_selected);
+  std::filesystem::current_path(no_fonts.path());
+  EXPECT_EQ(output_open(&setup.out), -1);
+  EXPECT_EQ(setup.out.pdf.doc, nullptr);
+  EXPECT_EQ(setup.out.txt, nullptr);
+  EXPECT_FALSE(std::filesystem::exists(setup.txt_path));
+  EXPECT_EQ(output_close(&setup.out), 0);
+}
+
+TEST(Output, SaveFailsWhenTheTxtCouldNotBeWritten) {
+  output_setup setup(output_txt_selected | output_callbacks_enabled);
+  setup.out.txt_path = "/dev/full";
+  ASSERT_EQ(output_open(&setup.out), 0);
+  output_line(&setup.out, style_body, "lost");
+  EXPECT_EQ(output_save(&setup.out), -1);
+  EXPECT_EQ(output_close(&setup.out), 0);
+}
+
+TEST(Output, SaveFailsWhenThePdfCannotBeWritten) {
+  output_setup setup(output_pdf_selected | output_callbacks_enabled);
+  setup.pdf_path = setup.support.file("missing/report.pdf");
+  setup.out.pdf_path = setup.pdf_path.c_str();
+  ASSERT_EQ(output_open(&setup.out), 0);
+  output_line(&setup.out, style_body, "line");
+  EXPECT_EQ(output_save(&setup.out), -1);
+  EXPECT_EQ(output_close(&setup.out), 0);
+}
+
+}  // namespace

@@ -1,0 +1,409 @@
+// A conversion's road through its states: support files written and removed
+// only in the support directory, the source read, paths and settings refused
+// where they cannot hold, and the current directory left where the run put it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine.h"
+#include "engine_runner.h"
+#include "logger.h"
+#include "rbf.h"
+#include "support_files.h"
+
+namespace {
+
+using fixture::conversion;
+using fixture::conversion_result;
+using fixture::run_conversion;
+using fixture::temp_dir;
+
+const std::vector<std::string> support_names = {"cmap0_default.pal", "cmap1_default.pal", "plxtnd5.fnt",
+                                                "terminess_bold.ttf", "terminess_normal.ttf"};
+
+// Log of calls made on a context directly, outside run_conversion.
+std::vector<std::string>* direct_log = nullptr;
+std::function<void(const std::string&)> on_direct_line;
+
+void direct_sink(log_event* event) {
+  if (!direct_log) return;
+  va_list args;
+  va_copy(args, event->args);
+  char message[2048];
+  std::vsnprintf(message, sizeof message, event->format, args);
+  va_end(args);
+  direct_log->push_back(std::string(log_level_name(event->level)) + " " + event->file + ": " + message);
+  if (on_direct_line) on_direct_line(direct_log->back());
+}
+
+// Collects the log of direct engine calls for as long as it lives.
+class log_capture {
+ public:
+  log_capture() {
+    static const bool installed = log_add_sink(direct_sink, nullptr, LOG_LEVEL_TRACE) == 0;
+    EXPECT_TRUE(installed);
+    direct_log = &lines;
+  }
+  ~log_capture() { direct_log = nullptr; }
+  std::vector<std::string> lines;
+};
+
+// Keeps the caller's current directory across a test that runs the engine directly.
+class directory_keeper {
+ public:
+  directory_keeper() : saved_(std::filesystem::current_path()) {}
+  ~directory_keeper() { std::filesystem::current_path(saved_); }
+
+ private:
+  std::filesystem::path saved_;
+};
+
+std::string valid_file(const temp_dir& dir, const std::string& name = "valid.rbf") {
+  const std::string path = dir.file(name);
+  fixture::write_file(path, fixture::rbf_file{}.build());
+  return path;
+}
+
+size_t index_of(const std::vector<std::string>& log, const std::string& line) {
+  return size_t(std::find(log.begin(), log.end(), line) - log.begin());
+}
+
+TEST(States, ValidFileRunsThroughEveryStateAndLeavesNoSupportFile) {
+  temp_dir dir;
+  conversion request;
+  request.source = valid_file(dir);
+  request.support_dir = dir.path();
+  const conversion_result result = run_conversion(request);
+  EXPECT_EQ(result.status, 0);
+  const std::vector<std::string> expected = {
+      "DEBUG rbf.cpp: create pal0: " + dir.file("cmap0_default.pal"),
+      "DEBUG rbf.cpp: create norm font: " + dir.file("terminess_normal.ttf"),
+      "TRACE rbf.cpp: File size 176",
+      "DEBUG rbf.cpp: 0x6662722E",
+      "INFO rbf.cpp: Found header format \"Primary\"",
+      "INFO rbf.cpp: Unsupported title of report",
+      "INFO rbf.cpp: Found format \"KVX v.2\" of meta section",
+      "INFO rbf.cpp: Found format \"test\" of section report",
+      "DEBUG rbf.cpp: removed pal0: cmap0_default.pal",
+      "DEBUG rbf.cpp: removed pal1: cmap1_default.pal",
+      "DEBUG rbf.cpp: removed plx: plxtnd5.fnt",
+      "DEBUG rbf.cpp: removed bold font: terminess_bold.ttf",
+      "DEBUG rbf.cpp: removed norm font: terminess_normal.ttf",
+      "DEBUG rbf.cpp: removed st:0",
+  };
+  size_t previous = 0;
+  for (const std::string& line : expected) {
+    const size_t at = index_of(result.log, line);
+    ASSERT_LT(at, result.log.size()) << line;
+    EXPECT_GE(at, previous) << line;
+    previous = at;
+  }
+  EXPECT_EQ(result.log.back(), "DEBUG rbf.cpp: removed st:0");
+  // Neither output selected: nothing but the source is left.
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"valid.rbf"});
+}
+
+TEST(States, SupportFilesAreWrittenWholeBeforeTheSourceIsOpened) {
+  temp_dir dir;
+  directory_keeper keeper;
+  log_capture capture;
+  // Look at the support directory at the moment "init" reports the missing source.
+  std::vector<fixture::bytes> seen;
+  on_direct_line = [&](const std::string& line) {
+    if (line.find("Can't open file") == std::string::npos) return;
+    for (const support_file& file : support_files) seen.push_back(fixture::read_file(dir.file(file.name)));
+  };
+  rbf_context* context = engine_create(dir.path().c_str());
+  ASSERT_NE(context, nullptr);
+  ASSERT_EQ(engine_set_source(context, "absent.rbf"), 0);
+  EXPECT_EQ(engine_run(context), -1);
+  engine_destroy(context);
+  on_direct_line = nullptr;
+  ASSERT_EQ(seen.size(), size_t(support_file_count));
+  for (int i = 0; i < support_file_count; ++i) {
+    const support_file& file = support_files[i];
+    EXPECT_EQ(seen[i], fixture::bytes(file.bytes, file.bytes + file.size)) << file.name;
+  }
+  EXPECT_EQ(seen[0].size(), 130u);
+  EXPECT_EQ(seen[1].size(), 79u);
+  EXPECT_TRUE(dir.entries().empty());
+}
+
+TEST(States, MissingSourceFailsInInitAfterTheSupportFiles) {
+  temp_dir dir;
+  conversion request;
+  request.source = dir.file("absent.rbf");
+  request.support_dir = dir.path();
+  const conversion_result result = run_conversion(request);
+  EXPECT_EQ(result.status, -1);
+  const size_t failure = index_of(result.log, "ERROR rbf.cpp: Can't open file " + request.source);
+  ASSERT_LT(failure, result.log.size());
+  EXPECT_LT(index_of(result.log, "DEBUG rbf.cpp: create norm font: " + dir.file("terminess_normal.ttf")), failure);
+  EXPECT_EQ(result.log.back(), "DEBUG rbf.cpp: removed st:0");
+  EXPECT_TRUE(dir.entries().empty());
+}
+
+TEST(States, UnreadableSourcesFailInInit) {
+  temp_dir dir;
+  const std::string empty = dir.file("empty.rbf");
+  fixture::write_file(empty, {});
+  const std::string directory = dir.file("folder.rbf");
+  std::filesystem::create_directory(directory);
+  for (const std::string& source : {empty, directory}) {
+    conversion request;
+    request.source = source;
+    request.support_dir = dir.path();
+    const conversion_result result = run_conversion(request);
+    EXPECT_EQ(result.status, -1) << source;
+    EXPECT_TRUE(fixture::log_contains(result, "ERROR rbf.cpp: Can't read file " + source)) << source;
+    EXPECT_FALSE(fixture::log_contains(result, "Found header format")) << source;
+  }
+}
+
+TEST(States, NoSourceNameFailsInInit) {
+  temp_dir dir;
+  conversion request;
+  request.support_dir = dir.path();
+  const conversion_result result = run_conversion(request);
+  EXPECT_EQ(result.status, -1);
+  EXPECT_TRUE(fixture::log_contains(result, "ERROR rbf.cpp: Unknown source file name"));
+}
+
+TEST(States, UnwritableSupportDirectoryTouchesNothingElsewhere) {
+  temp_dir dir;
+  temp_dir decoy;
+  directory_keeper keeper;
+  // Files of the support names in the current directory must survive the run.
+  for (const std::string& name : support_names) fixture::write_file(decoy.file(name), {'k', 'e', 'e', 'p'});
+  std::filesystem::current_path(decoy.path());
+  const std::string missing = dir.file("missing");
+  conversion request;
+  request.source = "valid.rbf";
+  request.support_dir = missing;
+  const conversion_result result = run_conversion(request);
+  EXPECT_EQ(result.status, -1);
+  EXPECT_TRUE(fixture::log_contains(result, "ERROR rbf.cpp: Could not create " + missing + "/cmap0_default.pal"));
+  EXPECT_FALSE(fixture::log_contains(result, "create pal1"));
+  for (const std::string& name : support_names)
+    EXPECT_LT(index_of(result.log, "DEBUG rbf.cpp: " + missing + "/" + name + " not pressent"), result.log.size())
+        << name;
+  EXPECT_EQ(result.log.back(), "DEBUG rbf.cpp: removed st:-1");
+  EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(decoy.path()));
+  EXPECT_EQ(decoy.entries().size(), support_names.size());
+  for (const std::string& name : support_names) EXPECT_EQ(fixture::read_text(decoy.file(name)), "keep") << name;
+}
+
+TEST(States, SupportPathThatDoesNotFitFailsPreinit) {
+  temp_dir dir;
+  // 250 bytes fit as a directory, not with "/cmap0_default.pal" behind them.
+  const std::string long_dir = dir.path() + "/" + std::string(249 - dir.path().size(), 'd');
+  ASSERT_EQ(long_dir.size(), 250u);
+  conversion request;
+  request.source = valid_file(dir);
+  request.support_dir = long_dir;
+  const conversion_result result = run_conversion(request);
+  ASSERT_TRUE(result.created);
+  EXPECT_EQ(result.status, -1);
+  EXPECT_TRUE(fixture::log_contains(result, "ERROR rbf.cpp: Could not create " + long_dir + "/cmap0_default.pal"));
+  EXPECT_EQ(result.log.back(), "DEBUG rbf.cpp: removed st:-1");
+}
+
+TEST(States, CurrentDirectoryIsTheSupportDirectoryAfterAnyRun) {
+  directory_keeper keeper;
+  for (bool with_source : {false, true}) {
+    temp_dir dir;
+    rbf_context* context = engine_create(dir.path().c_str());
+    ASSERT_NE(context, nullptr);
+    if (with_source) {
+      ASSERT_EQ(engine_set_source(context, valid_file(dir).c_str()), 0);
+    }
+    EXPECT_EQ(engine_run(context), with_source ? 0 : -1);
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(dir.path()));
+    engine_destroy(context);
+    std::filesystem::current_path("/");
+  }
+}
+
+TEST(States, RelativeSourceResolvesInTheSupportDirectory) {
+  temp_dir dir;
+  valid_file(dir, "relative.rbf");
+  conversion request;
+  request.source = "relative.rbf";
+  request.support_dir = dir.path();
+  EXPECT_EQ(run_conversion(request).status, 0);
+}
+
+TEST(States, SecondRunDoesNothing) {
+  temp_dir dir;
+  directory_keeper keeper;
+  log_capture capture;
+  rbf_context* context = engine_create(dir.path().c_str());
+  ASSERT_NE(context, nullptr);
+  EXPECT_EQ(engine_run(context), -1);
+  EXPECT_FALSE(capture.lines.empty());
+  capture.lines.clear();
+  EXPECT_EQ(engine_run(context), 0);
+  EXPECT_TRUE(capture.lines.empty());
+  EXPECT_TRUE(dir.entries().empty());
+  engine_destroy(context);
+}
+
+}  // namespace
+
+namespace {
+
+using fixture::temp_dir;
+
+TEST(Interface, PathsThatDoNotFitAreRefusedAndTheOldOneStays) {
+  temp_dir dir;
+  log_capture capture;
+  rbf_context* context = engine_create(dir.path().c_str());
+  ASSERT_NE(context, nullptr);
+  const std::string fits(259, 'a');
+  const std::string too_long(260, 'b');
+  struct path_setter {
+    int (*set)(rbf_context*, const char*);
+    const char* stored;
+    uint8_t flag;
+  };
+  const path_setter setters[] = {
+      {engine_set_source, context->source_name, 0},
+      {engine_set_pdf_output, context->pdf_name, output_pdf_selected},
+      {engine_set_txt_output, context->txt_name, output_txt_selected},
+  };
+  for (const path_setter& setter : setters) {
+    const uint8_t flags = context->output.flags;
+    EXPECT_EQ(setter.set(context, too_long.c_str()), -1);
+    EXPECT_EQ(context->output.flags, flags) << "a refused path selects no output";
+    EXPECT_STREQ(setter.stored, "");
+    EXPECT_EQ(setter.set(context, fits.c_str()), 0);
+    EXPECT_EQ(setter.stored, fits);
+    EXPECT_EQ(setter.set(context, (std::string(300, 'c')).c_str()), -1);
+    EXPECT_EQ(setter.stored, fits);
+    EXPECT_EQ(context->output.flags, flags | setter.flag);
+  }
+  EXPECT_EQ(std::count(capture.lines.begin(), capture.lines.end(), "ERROR rbf.cpp: Path too long: " + too_long), 3);
+  EXPECT_NE(std::find(capture.lines.begin(), capture.lines.end(), "ERROR rbf.cpp: Path too long: " + std::string(300, 'c')),
+            capture.lines.end());
+  engine_destroy(context);
+
+  EXPECT_EQ(engine_create(too_long.c_str()), nullptr);
+  context = engine_create(fits.c_str());
+  EXPECT_NE(context, nullptr);
+  engine_destroy(context);
+}
+
+TEST(Interface, RefusedSourcePathLeavesTheRunOnTheOldOne) {
+  temp_dir dir;
+  conversion request;
+  request.source = dir.file(std::string(300 - dir.path().size() - 1, 's'));
+  request.support_dir = dir.path();
+  const conversion_result refused = run_conversion(request);
+  EXPECT_EQ(refused.status, -1);
+  EXPECT_TRUE(fixture::log_contains(refused, "ERROR rbf.cpp: Unknown source file name"));
+  EXPECT_FALSE(fixture::log_contains(refused, "Can't open file"));
+
+  directory_keeper keeper;
+  rbf_context* context = engine_create(dir.path().c_str());
+  ASSERT_NE(context, nullptr);
+  const std::string source = valid_file(dir);
+  EXPECT_EQ(engine_set_source(context, source.c_str()), 0);
+  EXPECT_EQ(engine_set_source(context, request.source.c_str()), -1);
+  EXPECT_EQ(engine_run(context), 0);
+  engine_destroy(context);
+}
+
+TEST(Interface, LanguageCallbacksLogLevelAndVersion) {
+  temp_dir dir;
+  rbf_context* context = engine_create(dir.path().c_str());
+  ASSERT_NE(context, nullptr);
+  EXPECT_EQ(context->state, state_preinit);
+  EXPECT_EQ(context->output.flags, output_callbacks_enabled);
+  EXPECT_EQ(context->output.language, 0);
+
+  EXPECT_EQ(engine_set_language(context, 1), 0);
+  EXPECT_EQ(engine_set_language(context, 2), -1);
+  EXPECT_EQ(engine_set_language(context, -1), -1);
+  EXPECT_EQ(context->output.language, 1);
+  EXPECT_EQ(engine_set_language(context, 0), 0);
+  EXPECT_EQ(context->output.language, 0);
+
+  EXPECT_EQ(engine_set_progress_callback(context, nullptr), -1);
+  EXPECT_EQ(engine_set_finish_callback(context, nullptr), -1);
+  engine_callback callback = [] {};
+  EXPECT_EQ(engine_set_progress_callback(context, callback), 0);
+  EXPECT_EQ(engine_set_log_level(context, 4), 0);
+  EXPECT_EQ(engine_set_finish_callback(context, callback), 0);
+  EXPECT_EQ(context->output.flags & output_callbacks_enabled, 0);
+  EXPECT_EQ(context->output.progress_callback, callback);
+  EXPECT_EQ(context->output.finish_callback, callback);
+
+  uint32_t version[3] = {};
+  EXPECT_EQ(engine_get_version(context, version), 0);
+  EXPECT_EQ(version[0], 1u);
+  EXPECT_EQ(version[1], 0u);
+  EXPECT_EQ(version[2], 1u);
+  engine_destroy(context);
+  engine_destroy(nullptr);
+}
+
+TEST(Interface, LogLevelSwitchesTheCallbacksOffForTheRun) {
+  temp_dir dir;
+  conversion request;
+  request.source = valid_file(dir);
+  request.txt = dir.file("report.txt");
+  request.support_dir = dir.path();
+  request.log_level = 6;
+  const conversion_result result = run_conversion(request);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.progress_calls, 0);
+  EXPECT_EQ(result.finish_calls, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A support file that cannot be written whole fails "preinit" like one that
+// cannot be opened. The child process runs under a file size limit, so the
+// first font's write stops short as it would on a full disk.
+TEST(States, ShortSupportFileWriteFailsPreinit) {
+  temp_dir dir;
+  const std::string source = valid_file(dir);
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{100000, 100000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    conversion request;
+    request.source = source;
+    request.support_dir = dir.path();
+    const conversion_result result = run_conversion(request);
+    int faults = 0;
+    if (result.status != -1) faults |= 1;
+    if (!fixture::log_contains(result, "ERROR rbf.cpp: Could not create " + dir.file("terminess_bold.ttf"))) faults |= 2;
+    if (fixture::log_contains(result, "create norm font") || fixture::log_contains(result, "File size")) faults |= 4;
+    if (result.log.empty() || result.log.back() != "DEBUG rbf.cpp: removed st:-1") faults |= 8;
+    if (!fixture::log_contains(result, "DEBUG rbf.cpp: removed bold font: " + dir.file("terminess_bold.ttf"))) faults |= 16;
+    _exit(faults);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "fault bits";
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"valid.rbf"});
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+// The plain-text report: lines as they are, tables as blank-padded columns.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "common.h"
+#include "report_probe.h"
+#include "to_txt.h"
+
+namespace {
+
+using fixture::read_text;
+
+// Writes through the TXT writer into a fresh file and returns its bytes.
+template <typename Body>
+std::string written(Body body) {
+  fixture::temp_dir dir;
+  const std::string path = dir.file("report.txt");
+  FILE* stream = nullptr;
+  EXPECT_EQ(txt_open(&stream, path.c_str()), 0);
+  body(&stream);
+  EXPECT_EQ(txt_flush(&stream), 0);
+  EXPECT_EQ(txt_close(&stream), 0);
+  EXPECT_EQ(stream, nullptr);
+  return read_text(path);
+}
+
+TEST(TxtTable, ColumnsArePaddedToTheirWidestCellPlusThree) {
+  report_table* table = table_create(5, 30);
+  table_set(table, 0, 0, "String");
+  table_set(table, 1, 0, "Int");
+  table_set(table, 2, 0, "Double");
+  table_set(table, 0, 1, "Text");
+  table_set_int(table, 1, 1, -66);
+  table_set_double(table, 2, 1, 44.77);
+  const std::string text = written([&](FILE** slot) { EXPECT_EQ(txt_table(slot, table), 0); });
+  table_free(table);
+
+  std::string expected = "String   Int   Double         \n"
+                         "Text     -66   44.770         \n";
+  for (int row = 2; row < 30; ++row) expected += std::string(30, ' ') + "\n";
+  EXPECT_EQ(text, expected);
+}
+
+TEST(TxtTable, EdgeShapes) {
+  report_table* no_rows = table_create(4, 0);
+  EXPECT_EQ(written([&](FILE** slot) { txt_table(slot, no_rows); }), "");
+  table_free(no_rows);
+
+  report_table* no_cols = table_create(0, 3);
+  EXPECT_EQ(written([&](FILE** slot) { txt_table(slot, no_cols); }), "\n\n\n");
+  table_free(no_cols);
+
+  // Widths count bytes: each Cyrillic letter is two.
+  report_table* russian = table_create(2, 2);
+  table_set(russian, 0, 0, "Тест");
+  table_set(russian, 0, 1, "%%d");
+  table_set(russian, 1, 1, "x");
+  EXPECT_EQ(written([&](FILE** slot) { txt_table(slot, russian); }),
+            "Тест   " "    \n"
+            "%d         " "x   \n");
+  table_free(russian);
+}
+
+TEST(TxtLine, TextsAreWrittenExactlyWhateverTheStyle) {
+  const std::string text = written([](FILE** slot) {
+    EXPECT_EQ(txt_line(slot, "count %d", 0), 0);
+    EXPECT_EQ(txt_line(slot, "%", 3), 0);
+    EXPECT_EQ(txt_line(slot, "", 1), 0);
+    EXPECT_EQ(txt_line(slot, "Заголовок №1 %s%n", 7), 0);
+  });
+  EXPECT_EQ(text, "count %d\n%\n\nЗаголовок №1 %s%n\n");
+}
+
+TEST(TxtPlot, WritesNothing) {
+  report_plot* plot = plot_create(5, plot_double);
+  const std::string text = written([&](FILE** slot) {
+    txt_line(slot, "before", 0);
+    EXPECT_EQ(txt_plot(slot, plot), 0);
+  });
+  plot_free(plot);
+  EXPECT_EQ(text, "before\n");
+}
+
+TEST(TxtOpen, EmptiesAnExistingFileAndFailsInAMissingDirectory) {
+  fixture::temp_dir dir;
+  const std::string path = dir.file("old.txt");
+  std::ofstream(path) << "old content that must go\n";
+  FILE* stream = nullptr;
+  ASSERT_EQ(txt_open(&stream, path.c_str()), 0);
+  txt_close(&stream);
+  EXPECT_EQ(read_text(path), "");
+
+  EXPECT_EQ(txt_open(&stream, dir.file("missing/report.txt").c_str()), -1);
+  EXPECT_EQ(stream, nullptr);
+  EXPECT_EQ(txt_close(&stream), 0);
+}
+
+TEST(TxtFlush, ReportsAFileThatCouldNotBeWritten) {
+  FILE* stream = nullptr;
+  ASSERT_EQ(txt_open(&stream, "/dev/full"), 0);
+  txt_line(&stream, "this line never reaches the disk", 0);
+  EXPECT_EQ(txt_flush(&stream), -1);
+  txt_close(&stream);
+  EXPECT_EQ(txt_flush(&stream), 0);  // nothing open, nothing to lose
+}
+
+}  // namespace
