@@ -258,6 +258,19 @@ TEST(States, SecondRunDoesNothing) {
   engine_destroy(context);
 }
 
+TEST(States, FailedSaveFailsTheRunWithoutTheFinishCallback) {
+  temp_dir dir;
+  conversion request;
+  request.source = valid_file(dir);
+  request.pdf = dir.file("missing/report.pdf");
+  request.txt = dir.file("report.txt");
+  const conversion_result result = run_conversion(request);
+  EXPECT_EQ(result.status, -1);
+  EXPECT_TRUE(fixture::log_contains(result, "ERROR rbf.cpp: Can't save report"));
+  EXPECT_EQ(result.finish_calls, 0);
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"report.txt", "valid.rbf"}));
+}
+
 }  // namespace
 
 namespace {
@@ -404,6 +417,48 @@ TEST(States, ShortSupportFileWriteFailsPreinit) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "fault bits";
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"valid.rbf"});
+}
+
+}  // namespace
+
+namespace {
+
+// The standard error stream's content while `action` runs.
+template <typename function>
+std::string stderr_during(function action) {
+  std::fflush(stderr);
+  FILE* capture = std::tmpfile();
+  const int saved = dup(STDERR_FILENO);
+  dup2(fileno(capture), STDERR_FILENO);
+  action();
+  std::fflush(stderr);
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  std::string text;
+  std::rewind(capture);
+  for (int c; (c = std::fgetc(capture)) != EOF;) text += char(c);
+  std::fclose(capture);
+  return text;
+}
+
+TEST(Interface, NewContextIsSilentAndLevelZeroShowsTheDecodedFields) {
+  temp_dir dir;
+  const std::string source = valid_file(dir);
+  auto run = [&](int level) {
+    directory_keeper keeper;
+    rbf_context* context = engine_create(dir.path().c_str());
+    ASSERT_NE(context, nullptr);
+    if (level >= 0) engine_set_log_level(context, level);
+    engine_set_source(context, source.c_str());
+    EXPECT_EQ(engine_run(context), 0);
+    engine_destroy(context);
+  };
+  EXPECT_EQ(stderr_during([&] { run(-1); }), "");
+  const std::string verbose = stderr_during([&] { run(0); });
+  EXPECT_NE(verbose.find(" TRACE header_1.cpp:"), std::string::npos) << verbose;
+  EXPECT_NE(verbose.find(": meta off:0x002A, sz:0x004A\n"), std::string::npos) << verbose;
+  EXPECT_NE(verbose.find(" INFO  rbf.cpp:"), std::string::npos) << verbose;
+  EXPECT_EQ(stderr_during([&] { run(-1); }), "") << "engine_create sets the level back to silent";
 }
 
 }  // namespace

@@ -1,0 +1,377 @@
+// Runs the real program as a process and compares what it prints on stderr.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "rbf_builder.h"
+
+namespace {
+
+struct Run {
+  int exitCode = -1;
+  QProcess::ExitStatus exitStatus = QProcess::CrashExit;
+  QStringList lines;  // stderr, one entry per line, without the final newline
+};
+
+const QString description = QStringLiteral(
+    "\"Генератор отчетов. Он используется для преобразования данных измерений из исходного двоичного файла "
+    "(*.rbf) в файл отчета в общедоступном формате.\"");
+const QString specifyInput = QStringLiteral("\"Укажите имя исходного бинарного файла: -i *.rbf\"");
+const QString specifyOutput = QStringLiteral("\"Укажите имя выходного файла: {-t *.txt} или {-p *.pdf}\"");
+const QString specifyLanguage = QStringLiteral("\"Укажите язык выходного файла {-l en} или {-l ru}\"");
+const QString errorsDetected = QStringLiteral("\"Были обнаружены ошибки\"");
+
+QStringList consoleHelp() {
+  return {
+      QStringLiteral("quorix  -  ") + description,
+      QString(),
+      QStringLiteral("\"Использование\" :"),
+      QString(),
+      QStringLiteral("\"Спецификация\" :"),
+      QStringLiteral("\t-g \t \"Обязательный ключ для запуска в качестве консольного приложения.\""),
+      QStringLiteral("\t-i \t \"Имя исходного бинарного файла.\""),
+      QStringLiteral("\t-p \t \"Имя выходного pdf файла.\""),
+      QStringLiteral("\t-t \t \"Имя выходного txt файла.\""),
+      QStringLiteral("\t-l \t \"Язык выходного файла. Варианты: en - Английский, ru - Русский.\""),
+      QStringLiteral("\t-v \t \"Узнать версию.\""),
+      QStringLiteral("\t-h \t \"Вывести help-сообщение.\""),
+      QString(),
+      QStringLiteral("\"Пример\" :"),
+      QStringLiteral("\t \"Преобразовать в pdf формат\" :"),
+      QStringLiteral("\t    quorix -g -i *.rbf -p *.pdf -l ru"),
+      QString(),
+      QStringLiteral("\t \"Преобразовать в txt формат\" :"),
+      QStringLiteral("\t    quorix -g -i *.rbf -t *.txt -l ru"),
+      QString(),
+      QStringLiteral("\t ..."),
+      QStringLiteral("\t    quorix -g -v"),
+      QStringLiteral("\t    quorix -g [-h]"),
+      QString(),
+  };
+}
+
+QStringList windowHelp() {
+  return {
+      QStringLiteral("quorix  -  ") + description,
+      QString(),
+      QStringLiteral("\"Использование\" :"),
+      QString(),
+      QStringLiteral("\"Спецификация\" :"),
+      QStringLiteral("\t-h \t \"Вывести help-сообщение.\""),
+      QStringLiteral("\t-v \t \"Узнать версию.\""),
+      QStringLiteral("\t-g \t \"Обязательный ключ для запуска в качестве консольного приложения.\""),
+      QString(),
+      QStringLiteral("\t ..."),
+      QStringLiteral("\t    quorix  [-h] [--h]"),
+      QStringLiteral("\t    quorix  -v"),
+      QStringLiteral("\t    quorix"),
+      QString(),
+  };
+}
+
+QStringList versionLines() { return {description, QStringLiteral("\"версия\" :  \"1.0.1\"")}; }
+
+}  // namespace
+
+class ConsoleTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+
+  void printsFixedTexts_data();
+  void printsFixedTexts();
+  void printsValidationMessages_data();
+  void printsValidationMessages();
+
+  void worksWithoutDisplayOrPlatform();
+  void staysReadableUnderPlainLocale();
+  void showsTextDespiteSystemLoggingRules();
+
+  void successfulConversionPrintsNothing_data();
+  void successfulConversionPrintsNothing();
+  void languageValueSelectsReport();
+  void pdfWinsOverTxt();
+  void nonAsciiPaths();
+  void failedConversionsReportErrors_data();
+  void failedConversionsReportErrors();
+  void logLevelValues_data();
+  void logLevelValues();
+  void infoLevelShowsEngineLog();
+
+ private:
+  Run run(const QStringList& arguments, const QProcessEnvironment& environment) const;
+  Run run(const QStringList& arguments) const { return run(arguments, baseEnvironment()); }
+  QProcessEnvironment baseEnvironment() const;
+  QString writeMeasurement(const QString& name) const;
+  void checkQuietSuccess(const Run& result) const;
+
+  QString program;
+  QTemporaryDir runtimeDir;
+  QTemporaryDir workDir;
+};
+
+void ConsoleTest::initTestCase() {
+  program = QString::fromLocal8Bit(qgetenv("QUORIX_PROGRAM"));
+  QVERIFY2(QFile::exists(program), "QUORIX_PROGRAM must name the built program");
+  QVERIFY(runtimeDir.isValid());
+  QVERIFY(workDir.isValid());
+  QFile::setPermissions(runtimeDir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QProcessEnvironment ConsoleTest::baseEnvironment() const {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir.path());
+  environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+  // Leak reports of the libraries at exit would land between the lines compared here.
+  environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+  return environment;
+}
+
+Run ConsoleTest::run(const QStringList& arguments, const QProcessEnvironment& environment) const {
+  QProcess process;
+  process.setProcessEnvironment(environment);
+  process.start(program, arguments);
+  Run result;
+  if (!process.waitForFinished(120000)) {
+    process.kill();
+    process.waitForFinished();
+    return result;
+  }
+  result.exitCode = process.exitCode();
+  result.exitStatus = process.exitStatus();
+  QString text = QString::fromUtf8(process.readAllStandardError());
+  if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
+  if (!text.isEmpty()) result.lines = text.split(QLatin1Char('\n'));
+  return result;
+}
+
+QString ConsoleTest::writeMeasurement(const QString& name) const {
+  const QString path = workDir.filePath(name);
+  fixture::write_file(path.toStdString(), fixture::rbf_file{}.build());
+  return path;
+}
+
+void ConsoleTest::checkQuietSuccess(const Run& result) const {
+  QCOMPARE(result.exitStatus, QProcess::NormalExit);
+  QCOMPARE(result.exitCode, 0);
+  QCOMPARE(result.lines, QStringList());
+}
+
+void ConsoleTest::printsFixedTexts_data() {
+  QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<QStringList>("expected");
+  QTest::newRow("-g alone") << QStringList{"-g"} << consoleHelp();
+  QTest::newRow("-g -h") << QStringList{"-g", "-h"} << consoleHelp();
+  QTest::newRow("-g --h") << QStringList{"-g", "--h"} << consoleHelp();
+  QTest::newRow("help after other keys") << QStringList{"-g", "-i", "a.rbf", "-p", "a.pdf", "-l", "ru", "-h"}
+                                         << consoleHelp();
+  QTest::newRow("-g -v") << QStringList{"-g", "-v"} << versionLines();
+  QTest::newRow("-g -v -h: version first") << QStringList{"-g", "-v", "-h"} << versionLines();
+  QTest::newRow("-v as the value of -i") << QStringList{"-g", "-i", "-v"} << versionLines();
+  QTest::newRow("-h") << QStringList{"-h"} << windowHelp();
+  QTest::newRow("--h") << QStringList{"--h"} << windowHelp();
+  QTest::newRow("-h --h") << QStringList{"-h", "--h"} << windowHelp();
+  QTest::newRow("-h -v: help first") << QStringList{"-h", "-v"} << windowHelp();
+  QTest::newRow("-v") << QStringList{"-v"} << versionLines();
+  QTest::newRow("-G is no console key") << QStringList{"-G", "-h"} << windowHelp();
+  QTest::newRow("-gx is no console key") << QStringList{"-gx", "--h"} << windowHelp();
+  QTest::newRow("--g is no console key") << QStringList{"--g", "-h"} << windowHelp();
+}
+
+void ConsoleTest::printsFixedTexts() {
+  QFETCH(QStringList, arguments);
+  QFETCH(QStringList, expected);
+  const Run result = run(arguments);
+  QCOMPARE(result.exitStatus, QProcess::NormalExit);
+  QCOMPARE(result.exitCode, 0);
+  QCOMPARE(result.lines, expected);
+}
+
+void ConsoleTest::printsValidationMessages_data() {
+  QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<QString>("expected");
+  QTest::newRow("stray argument") << QStringList{"-g", "stray"} << specifyInput;
+  QTest::newRow("-i last") << QStringList{"-g", "-i"} << specifyInput;
+  QTest::newRow("-i empty") << QStringList{"-g", "-i", "", "-p", "a.pdf", "-l", "en"} << specifyInput;
+  QTest::newRow("only -x") << QStringList{"-g", "-x", "3"} << specifyInput;
+  QTest::newRow("no output") << QStringList{"-g", "-i", "a.rbf"} << specifyOutput;
+  QTest::newRow("-t last") << QStringList{"-g", "-i", "a.rbf", "-t"} << specifyOutput;
+  QTest::newRow("-p and -t empty") << QStringList{"-g", "-i", "a.rbf", "-p", "", "-t", ""} << specifyOutput;
+  QTest::newRow("no language") << QStringList{"-g", "-i", "a.rbf", "-p", "a.pdf"} << specifyLanguage;
+  QTest::newRow("-l last") << QStringList{"-g", "-i", "a.rbf", "-t", "a.txt", "-l"} << specifyLanguage;
+  QTest::newRow("-l empty") << QStringList{"-g", "-i", "a.rbf", "-t", "a.txt", "-l", ""} << specifyLanguage;
+  QTest::newRow("-g not first") << QStringList{"-i", "a.rbf", "-g"} << specifyOutput;
+}
+
+void ConsoleTest::printsValidationMessages() {
+  QFETCH(QStringList, arguments);
+  QFETCH(QString, expected);
+  const Run result = run(arguments);
+  QCOMPARE(result.exitStatus, QProcess::NormalExit);
+  QCOMPARE(result.exitCode, 0);
+  QCOMPARE(result.lines, QStringList{expected});
+}
+
+void ConsoleTest::worksWithoutDisplayOrPlatform() {
+  QProcessEnvironment environment = baseEnvironment();
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) environment.remove(QLatin1String(name));
+  const Run console = run({"-g"}, environment);
+  QCOMPARE(console.exitCode, 0);
+  QCOMPARE(console.lines, consoleHelp());
+  const Run help = run({"-h"}, environment);
+  QCOMPARE(help.exitCode, 0);
+  QCOMPARE(help.lines, windowHelp());
+  const Run version = run({"-v"}, environment);
+  QCOMPARE(version.lines, versionLines());
+}
+
+void ConsoleTest::staysReadableUnderPlainLocale() {
+  QProcessEnvironment environment = baseEnvironment();
+  environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+  environment.remove(QStringLiteral("LANG"));
+  QCOMPARE(run({"-g"}, environment).lines, consoleHelp());
+  QCOMPARE(run({"-g", "stray"}, environment).lines, QStringList{specifyInput});
+}
+
+// A system-wide qtlogging.ini that silences debug messages must not silence the console.
+void ConsoleTest::showsTextDespiteSystemLoggingRules() {
+  QTemporaryDir configDir;
+  QVERIFY(QDir(configDir.path()).mkpath(QStringLiteral("QtProject")));
+  QFile rules(configDir.filePath(QStringLiteral("QtProject/qtlogging.ini")));
+  QVERIFY(rules.open(QIODevice::WriteOnly));
+  rules.write("[Rules]\n*.debug=false\n");
+  rules.close();
+  QProcessEnvironment environment = baseEnvironment();
+  environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), configDir.path());
+  environment.remove(QStringLiteral("QT_LOGGING_RULES"));
+  QCOMPARE(run({"-g", "stray"}, environment).lines, QStringList{specifyInput});
+}
+
+void ConsoleTest::successfulConversionPrintsNothing_data() {
+  QTest::addColumn<QString>("key");
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QByteArray>("start");
+  QTest::newRow("pdf") << "-p" << "report.pdf" << QByteArray("%PDF");
+  QTest::newRow("txt") << "-t" << "report.txt" << QByteArray();
+}
+
+void ConsoleTest::successfulConversionPrintsNothing() {
+  QFETCH(QString, key);
+  QFETCH(QString, name);
+  QFETCH(QByteArray, start);
+  const QString source = writeMeasurement("good.rbf");
+  const QString output = workDir.filePath(name);
+  QFile::remove(output);
+  checkQuietSuccess(run({"-g", "-i", source, key, output, "-l", "ru"}));
+  QFile report(output);
+  QVERIFY(report.open(QIODevice::ReadOnly));
+  const QByteArray content = report.readAll();
+  QVERIFY(!content.isEmpty());
+  QVERIFY(content.startsWith(start));
+}
+
+// Only "ru" selects Russian; every other value gives the English report.
+void ConsoleTest::languageValueSelectsReport() {
+  const QString source = writeMeasurement("language.rbf");
+  QMap<QString, QByteArray> reports;
+  for (const QString& language : QStringList{"ru", "RU", "en", "de"}) {
+    const QString output = workDir.filePath(QStringLiteral("language_%1.txt").arg(language));
+    checkQuietSuccess(run({"-g", "-i", source, "-t", output, "-l", language}));
+    QFile report(output);
+    QVERIFY2(report.open(QIODevice::ReadOnly), qPrintable(language));
+    reports.insert(language, report.readAll());
+  }
+  QVERIFY(!reports["en"].isEmpty());
+  QCOMPARE(reports["RU"], reports["en"]);
+  QCOMPARE(reports["de"], reports["en"]);
+  QVERIFY(reports["ru"] != reports["en"]);
+}
+
+void ConsoleTest::pdfWinsOverTxt() {
+  const QString source = writeMeasurement("both.rbf");
+  const QString pdf = workDir.filePath("both.pdf");
+  const QString txt = workDir.filePath("both.txt");
+  checkQuietSuccess(run({"-g", "-i", source, "-t", txt, "-p", pdf, "-l", "en"}));
+  QVERIFY(QFile::exists(pdf));
+  QVERIFY(!QFile::exists(txt));
+}
+
+void ConsoleTest::nonAsciiPaths() {
+  QVERIFY(QDir(workDir.path()).mkpath(QStringLiteral("измерения")));
+  const QString source = writeMeasurement(QStringLiteral("измерения/прогон №1.rbf"));
+  const QString output = workDir.filePath(QStringLiteral("измерения/отчёт.txt"));
+  checkQuietSuccess(run({"-g", "-i", source, "-t", output, "-l", "ru"}));
+  QVERIFY(QFile::exists(output));
+}
+
+void ConsoleTest::failedConversionsReportErrors_data() {
+  QTest::addColumn<QString>("source");
+  QTest::addColumn<QString>("output");
+  const QString good = writeMeasurement("for_failures.rbf");
+  const QString longName = QString(300, QLatin1Char('a'));
+  QTest::newRow("missing source") << workDir.filePath("missing.rbf") << workDir.filePath("missing.pdf");
+  QTest::newRow("-i followed by -p") << "-p" << workDir.filePath("dash.pdf");
+  QTest::newRow("source of 300 bytes") << workDir.filePath(longName) << workDir.filePath("long.pdf");
+  QTest::newRow("output of 300 bytes") << good << workDir.filePath(longName + ".pdf");
+  QTest::newRow("output directory missing") << good << workDir.filePath("no/such/dir/out.pdf");
+}
+
+void ConsoleTest::failedConversionsReportErrors() {
+  QFETCH(QString, source);
+  QFETCH(QString, output);
+  const Run result = run({"-g", "-i", source, "-p", output, "-l", "en"});
+  QCOMPARE(result.exitStatus, QProcess::NormalExit);
+  QCOMPARE(result.exitCode, 0);
+  QCOMPARE(result.lines, QStringList{errorsDetected});
+  QVERIFY(!QFile::exists(output));
+}
+
+// A missing source makes the engine log an error, so whether a level was accepted shows on stderr.
+void ConsoleTest::logLevelValues_data() {
+  QTest::addColumn<QString>("value");
+  QTest::addColumn<bool>("accepted");
+  QTest::newRow("4") << "4" << true;
+  QTest::newRow("+4") << "+4" << true;
+  QTest::newRow("0") << "0" << true;
+  QTest::newRow("-1") << "-1" << false;
+  QTest::newRow("abc") << "abc" << false;
+  QTest::newRow("0x4") << "0x4" << false;
+  QTest::newRow("4000000000") << "4000000000" << false;
+}
+
+void ConsoleTest::logLevelValues() {
+  QFETCH(QString, value);
+  QFETCH(bool, accepted);
+  const Run result =
+      run({"-g", "-x", value, "-i", workDir.filePath("absent.rbf"), "-t", workDir.filePath("absent.txt"), "-l", "en"});
+  QCOMPARE(result.exitCode, 0);
+  QVERIFY(!result.lines.isEmpty());
+  QCOMPARE(result.lines.last(), errorsDetected);
+  const QStringList log = result.lines.mid(0, result.lines.size() - 1);
+  if (!accepted) {
+    QCOMPARE(log, QStringList());
+    return;
+  }
+  QVERIFY(!log.filter(QStringLiteral("ERROR")).isEmpty());
+  if (value == "0") QVERIFY(!log.filter(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d (TRACE|DEBUG)"))).isEmpty());
+}
+
+void ConsoleTest::infoLevelShowsEngineLog() {
+  const QString source = writeMeasurement("logged.rbf");
+  const QString output = workDir.filePath("logged.txt");
+  const Run result = run({"-g", "-x", "2", "-i", source, "-t", output, "-l", "en"});
+  QCOMPARE(result.exitCode, 0);
+  QVERIFY(QFile::exists(output));
+  QVERIFY(!result.lines.contains(errorsDetected));
+  const QRegularExpression logLine(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d (INFO |WARN |ERROR|FATAL) "));
+  QVERIFY(!result.lines.isEmpty());
+  QCOMPARE(result.lines.filter(logLine).size(), result.lines.size());
+  QVERIFY(!result.lines.filter(QStringLiteral("INFO ")).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(ConsoleTest)
+#include "test_console.moc"

@@ -1,0 +1,226 @@
+// The "Device info" block of both device-information formats, as the TXT
+// report shows it, and the TRACE lines that log the decoded fields.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine_runner.h"
+#include "meta_1.h"
+#include "meta_2.h"
+#include "rbf_builder.h"
+
+namespace {
+
+constexpr size_t device_block_lines = 11;
+
+std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
+}
+
+// Converts a self-test file with the given device information to TXT and
+// returns the device block, the report's first eleven lines.
+std::vector<std::string> device_block(uint16_t meta_id, const fixture::bytes& meta, int language = 0) {
+  fixture::temp_dir dir;
+  fixture::rbf_file file;
+  file.meta_id = meta_id;
+  file.meta = meta;
+  fixture::write_file(dir.file("in.rbf"), file.build());
+  fixture::conversion request;
+  request.source = dir.file("in.rbf");
+  request.txt = dir.file("out.txt");
+  request.language = language;
+  const fixture::conversion_result result = fixture::run_conversion(request);
+  EXPECT_EQ(result.status, 0);
+  std::vector<std::string> lines = split_lines(fixture::read_text(request.txt));
+  if (lines.size() > device_block_lines) lines.resize(device_block_lines);
+  return lines;
+}
+
+fixture::conversion_result traced_run(uint16_t meta_id, const fixture::bytes& meta) {
+  fixture::temp_dir dir;
+  fixture::rbf_file file;
+  file.meta_id = meta_id;
+  file.meta = meta;
+  fixture::write_file(dir.file("in.rbf"), file.build());
+  fixture::conversion request;
+  request.source = dir.file("in.rbf");
+  request.txt = dir.file("out.txt");
+  request.log_level = 0;
+  return fixture::run_conversion(request);
+}
+
+std::vector<std::string> expected_block(const std::string& hardware_revision) {
+  return {"Device info",         "Vendor: Vortan",     "S/N: 123456",      "MCU: v.1.2.3-4",
+          "SYS FPGA: v.5.6.7-8", "EXP FPGA: v.0.1.2",  "BOOT: v.1.0.7",    "FILES: F-2.4",
+          hardware_revision,     "",                   ""};
+}
+
+TEST(DeviceInfo, BothFormatsWriteTheWholeBlock) {
+  EXPECT_EQ(device_block(1, fixture::meta_v1()), expected_block("HWREV: B(2.3/5.7)"));
+  EXPECT_EQ(device_block(2, fixture::meta_v2()), expected_block("HWREV: BC12D/2.3/5.7"));
+}
+
+TEST(DeviceInfo, RussianReportTakesHeadingAndLabelsFromTheTextTable) {
+  std::vector<std::string> expected = expected_block("HWREV: BC12D/2.3/5.7");
+  expected[0] = "Информация о приборе";
+  expected[1] = "Производитель: Vortan";
+  expected[2] = "Серийный номер: 123456";
+  EXPECT_EQ(device_block(2, fixture::meta_v2(), 1), expected);
+}
+
+struct revision_case {
+  const char* name;
+  uint16_t meta_id;
+  void (*change)(fixture::device_info&);
+  const char* line;
+};
+
+const revision_case revision_cases[] = {
+    {"v2 short form when the digits byte is 0", 2, [](fixture::device_info& i) { i.digits = 0; },
+     "HWREV: B(2.3/5.7)"},
+    // The number at 66 (B) is printed before the one at 64 (A).
+    {"v2 number at 66 first", 2, [](fixture::device_info& i) { i.a = 10, i.b = 20; }, "HWREV: BC12D/20.10/5.7"},
+    {"v2 largest values", 2,
+     [](fixture::device_info& i) {
+       i.l1 = 'X', i.l2 = 'Y', i.l3 = 'Z', i.digits = 0xFF, i.a = 65534, i.b = 65535, i.c = 65533, i.e = 255;
+     },
+     "HWREV: XY1515Z/65535.65534/65533.255"},
+    {"v2 zero first letter ends the line", 2, [](fixture::device_info& i) { i.l1 = 0; }, "HWREV: "},
+    {"v2 zero second letter ends the line", 2, [](fixture::device_info& i) { i.l2 = 0; }, "HWREV: B"},
+    {"v1 zero letter ends the line", 1, [](fixture::device_info& i) { i.hw_letter = 0; }, "HWREV: "},
+    {"v1 numbers in file order", 1,
+     [](fixture::device_info& i) {
+       i.hw_letter = 'Q', i.hw_numbers[0] = 1, i.hw_numbers[1] = 65535, i.hw_numbers[2] = 0, i.hw_numbers[3] = 300;
+     },
+     "HWREV: Q(1.65535/0.300)"},
+};
+
+TEST(DeviceInfo, HardwareRevisionForms) {
+  for (const revision_case& c : revision_cases) {
+    fixture::device_info info;
+    c.change(info);
+    const fixture::bytes meta = c.meta_id == 1 ? fixture::meta_v1(info) : fixture::meta_v2(info);
+    const std::vector<std::string> block = device_block(c.meta_id, meta);
+    ASSERT_EQ(block.size(), device_block_lines) << c.name;
+    EXPECT_EQ(block[8], c.line) << c.name;
+  }
+}
+
+TEST(DeviceInfo, VersionBytesAreSplitAndReordered) {
+  fixture::device_info info;
+  info.mcu[0] = 30, info.mcu[1] = 20, info.mcu[2] = 10, info.mcu[3] = 255;
+  info.sys_fpga[0] = 0, info.sys_fpga[1] = 0xF0, info.sys_fpga[2] = 9;
+  info.exp_fpga = 0x0F;
+  info.boot[0] = 255, info.boot[1] = 128, info.boot[2] = 0;
+  for (uint16_t meta_id : {1, 2}) {
+    const std::vector<std::string> block =
+        device_block(meta_id, meta_id == 1 ? fixture::meta_v1(info) : fixture::meta_v2(info));
+    ASSERT_EQ(block.size(), device_block_lines);
+    EXPECT_EQ(block[3], "MCU: v.10.20.30-255");
+    EXPECT_EQ(block[4], "SYS FPGA: v.0.15.0-9");
+    EXPECT_EQ(block[5], "EXP FPGA: v.0.0.15");
+    EXPECT_EQ(block[6], "BOOT: v.255.128.0");
+  }
+}
+
+TEST(DeviceInfo, TextsThatFillTheirWholeFieldStopAtTheFieldEnd) {
+  fixture::device_info info;
+  info.vendor = "ABCDEFGHIJKLMNOP";  // 16 bytes, no zero byte: the serial number follows
+  info.serial = 0x34333231;          // "1234" if the vendor ran on
+  info.files = "0123456789abcdef";   // the hardware letter follows
+  const std::vector<std::string> block = device_block(2, fixture::meta_v2(info));
+  ASSERT_EQ(block.size(), device_block_lines);
+  EXPECT_EQ(block[1], "Vendor: ABCDEFGHIJKLMNOP");
+  EXPECT_EQ(block[2], "S/N: 875770417");
+  EXPECT_EQ(block[7], "FILES: 0123456789abcdef");
+}
+
+TEST(DeviceInfo, TraceLinesUseFixedEnglishLabelsUnderTheirOwnModule) {
+  const fixture::conversion_result v1 = traced_run(1, fixture::meta_v1());
+  ASSERT_EQ(v1.status, 0);
+  for (const char* line : {"TRACE meta_1.cpp: Vendor: Vortan", "TRACE meta_1.cpp: S/N: 123456",
+                           "TRACE meta_1.cpp: MCU: v.1.2.3-4", "TRACE meta_1.cpp: SYS FPGA: v.5.6.7-8",
+                           "TRACE meta_1.cpp: EXP FPGA: v.0.1.2", "TRACE meta_1.cpp: BOOT: v.1.0.7",
+                           "TRACE meta_1.cpp: FILES: F-2.4", "TRACE meta_1.cpp: HWREV: 66(2.3/5.7)"})
+    EXPECT_TRUE(fixture::log_contains(v1, line)) << line;
+
+  fixture::device_info short_form;
+  short_form.digits = 0;  // both forms are logged whatever the digits byte says
+  const fixture::conversion_result v2 = traced_run(2, fixture::meta_v2(short_form));
+  ASSERT_EQ(v2.status, 0);
+  for (const char* line : {"TRACE meta_2.cpp: Vendor: Vortan", "TRACE meta_2.cpp: FILES: F-2.4",
+                           "TRACE meta_2.cpp: HWREV_old: B(2.3/5.7)", "TRACE meta_2.cpp: HWREV_new: BC00D/2.3/5.7"})
+    EXPECT_TRUE(fixture::log_contains(v2, line)) << line;
+  EXPECT_FALSE(fixture::log_contains(v2, "meta_1.cpp"));
+}
+
+TEST(DeviceInfo, TraceLinesComeInOrderBeforeTheFirstLine) {
+  const fixture::conversion_result run = traced_run(2, fixture::meta_v2());
+  std::vector<std::string> trace;
+  for (const std::string& line : run.log)
+    if (line.rfind("TRACE meta_2.cpp: ", 0) == 0) trace.push_back(line.substr(18));
+  const std::vector<std::string> expected = {
+      "Vendor: Vortan",        "S/N: 123456",       "MCU: v.1.2.3-4",
+      "SYS FPGA: v.5.6.7-8",   "EXP FPGA: v.0.1.2", "BOOT: v.1.0.7",
+      "FILES: F-2.4",          "HWREV_old: B(2.3/5.7)", "HWREV_new: BC12D/2.3/5.7"};
+  EXPECT_EQ(trace, expected);
+}
+
+// A zero letter ends the logged form as it ends the report line: the error
+// stream gets no zero byte from the file.
+TEST(DeviceInfo, ZeroLetterPutsNoZeroByteIntoTheLogStream) {
+  fixture::device_info info;
+  info.l1 = 0;
+  std::fflush(stderr);
+  const int saved = dup(STDERR_FILENO);
+  FILE* capture = std::tmpfile();
+  ASSERT_NE(capture, nullptr);
+  dup2(fileno(capture), STDERR_FILENO);
+  const fixture::conversion_result run = traced_run(2, fixture::meta_v2(info));
+  std::fflush(stderr);
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  std::rewind(capture);
+  std::string stream;
+  for (int ch; (ch = std::fgetc(capture)) != EOF;) stream.push_back(char(ch));
+  std::fclose(capture);
+  ASSERT_EQ(run.status, 0);
+  EXPECT_NE(stream.find("HWREV_old: \n"), std::string::npos);
+  EXPECT_NE(stream.find("HWREV_new: \n"), std::string::npos);
+  EXPECT_EQ(stream.find('\0'), std::string::npos);
+}
+
+// A handler given fewer bytes than its format holds reads zeros for the rest
+// and never touches memory past its view (the sanitizer build checks this).
+TEST(DeviceInfo, ShortViewReadsZerosBeyondItsEnd) {
+  const fixture::bytes full = fixture::meta_v2();
+  for (auto parse : {meta_1_parse, meta_2_parse}) {
+    const fixture::bytes cut(full.begin(), full.begin() + 40);  // heap copy ending inside SYS FPGA
+    report_output out{};
+    out.flags = output_txt_selected;
+    out.txt = std::tmpfile();
+    ASSERT_NE(out.txt, nullptr);
+    EXPECT_EQ(parse(byte_view{cut.data(), cut.size()}, &out), 0);
+    std::rewind(out.txt);
+    std::string text;
+    for (int ch; (ch = std::fgetc(out.txt)) != EOF;) text.push_back(char(ch));
+    std::fclose(out.txt);
+    const std::vector<std::string> lines = split_lines(text);
+    ASSERT_EQ(lines.size(), device_block_lines);
+    EXPECT_EQ(lines[1], "Vendor: Vortan");
+    EXPECT_EQ(lines[3], "MCU: v.1.2.3-4");
+    EXPECT_EQ(lines[4], "SYS FPGA: v.0.0.0-0");
+    EXPECT_EQ(lines[7], "FILES: ");
+    EXPECT_EQ(lines[8], "HWREV: ");
+  }
+}
+
+}  // namespace
