@@ -5,6 +5,7 @@
 #include "texts.h"
 #include "ui_aboutapp.h"
 
+// Builds the window, hidden, above other windows and not modal.
 AboutApp::AboutApp(QWidget* parent) : QWidget(parent) {
   ui = new Ui_AboutApp;
   ui->setupUi(this);

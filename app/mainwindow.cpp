@@ -12,6 +12,8 @@
 #include "texts.h"
 #include "ui_mainwindow.h"
 
+// Builds the window, hidden. The about window gets no parent so that it is a
+// top-level window of its own; it stays hidden until the help button.
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   ui = new Ui_MainWindow;
   about = new AboutApp(nullptr);
@@ -22,6 +24,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   connectSignals();
 }
 
+// The form's widgets go with the window; the parentless about window must be freed here.
 MainWindow::~MainWindow() {
   delete ui;
   if (about != nullptr) {
