@@ -9,6 +9,8 @@
 #include <QSpacerItem>
 #include <QString>
 #include <QStringList>
+#include <QSizePolicy>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -35,6 +37,32 @@ field make_field(const char* name, size_t offset, T* pointer, const char* classN
   else
     result.spacer = pointer;
   return result;
+}
+
+struct spacer_shape {
+  int width, height;
+  QSizePolicy::Policy horizontal, vertical;
+};
+
+// Checks that the fields lie in declaration order, one pointer each, that every
+// widget and layout carries its field's name and class, and every spacer its shape.
+inline void verify_fields(const QList<field>& fields, const QMap<QString, spacer_shape>& expectedSpacers) {
+  for (int i = 0; i < fields.size(); ++i) {
+    const form_checks::field& f = fields[i];
+    QCOMPARE(f.offset, i * sizeof(void*));
+    if (f.className == "QSpacerItem") {
+      QVERIFY2(f.spacer != nullptr, qPrintable(f.name));
+      QVERIFY2(expectedSpacers.contains(f.name), qPrintable(f.name));
+      const spacer_shape shape = expectedSpacers[f.name];
+      QCOMPARE(f.spacer->sizeHint(), QSize(shape.width, shape.height));
+      QCOMPARE(f.spacer->sizePolicy().horizontalPolicy(), shape.horizontal);
+      QCOMPARE(f.spacer->sizePolicy().verticalPolicy(), shape.vertical);
+    } else {
+      QVERIFY2(f.object != nullptr, qPrintable(f.name));
+      QCOMPARE(f.object->objectName(), f.name);
+      QCOMPARE(QString(f.object->metaObject()->className()), f.className);
+    }
+  }
 }
 
 // Names every layout item of the record by its field, so that a tree can be printed.

@@ -43,10 +43,7 @@ const QString expectedTextTree =
     "label_userManual@5,0,1,1, verticalSpacer_textTop@0,0,1,1, label_appName@1,0,1,1, label_appInfo@3,0,1,1, "
     "verticalSpacer_afterAppInfo@4,0,1,1]";
 
-struct spacer_shape {
-  int width, height;
-  QSizePolicy::Policy horizontal, vertical;
-};
+using form_checks::spacer_shape;
 
 const QMap<QString, spacer_shape> expectedSpacers = {
     {"verticalSpacer_iconTop", {20, 30, QSizePolicy::Minimum, QSizePolicy::Fixed}},
@@ -93,22 +90,8 @@ void AboutAppTest::formRecordFieldsAndTree() {
   const QList<form_checks::field> fields = fieldsOf(ui);
   QCOMPARE(fields.size(), 16);
   QCOMPARE(sizeof(Ui_AboutApp), 16 * sizeof(void*));
-  for (int i = 0; i < fields.size(); ++i) {
-    const form_checks::field& f = fields[i];
-    QCOMPARE(f.offset, i * sizeof(void*));
-    if (f.className == "QSpacerItem") {
-      QVERIFY2(f.spacer != nullptr, qPrintable(f.name));
-      QVERIFY2(expectedSpacers.contains(f.name), qPrintable(f.name));
-      const spacer_shape shape = expectedSpacers[f.name];
-      QCOMPARE(f.spacer->sizeHint(), QSize(shape.width, shape.height));
-      QCOMPARE(f.spacer->sizePolicy().horizontalPolicy(), shape.horizontal);
-      QCOMPARE(f.spacer->sizePolicy().verticalPolicy(), shape.vertical);
-    } else {
-      QVERIFY2(f.object != nullptr, qPrintable(f.name));
-      QCOMPARE(f.object->objectName(), f.name);
-      QCOMPARE(QString(f.object->metaObject()->className()), f.className);
-    }
-  }
+  form_checks::verify_fields(fields, expectedSpacers);
+  if (QTest::currentTestFailed()) return;
 
   const auto names = form_checks::item_names(fields);
   QCOMPARE(window.layout(), ui.gridLayout_2);

@@ -104,10 +104,7 @@ const QString expectedTree =
     "pushButton_save], horizontalSpacer_saveRight]@5,0,1,1, "
     "verticalSpacer_save@5,1,1,1]";
 
-struct spacer_shape {
-  int width, height;
-  QSizePolicy::Policy horizontal, vertical;
-};
+using form_checks::spacer_shape;
 
 const QMap<QString, spacer_shape> expectedSpacers = {
     {"horizontalSpacer_icons", {40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum}},
@@ -181,6 +178,8 @@ class MainWindowTest : public QObject {
   void switchLanguage(QToolButton* flag, MainWindow& window, const QString& title);
   Ui_MainWindow& form(MainWindow& window) { return *window.ui; }
   QString measurementFile(const QString& name);
+  // Saves all four reports from the English interface and returns what the result box said.
+  void saveAllFourInEnglish(const QString& source, const QString& outputDir, box_texts* seen);
 
   QTemporaryDir work;
   QString startDir;
@@ -204,6 +203,20 @@ QString MainWindowTest::measurementFile(const QString& name) {
   return path;
 }
 
+void MainWindowTest::saveAllFourInEnglish(const QString& source, const QString& outputDir, box_texts* seen) {
+  MainWindow window;
+  window.show();
+  Ui_MainWindow& ui = form(window);
+  switchLanguage(ui.toolButton_langEn, window, QString::fromUtf8("Vortan KVX: \u2800 Report generator"));
+  window.setInputFile(source);
+  window.setOutputDir(outputDir);
+  ui.checkBox_formatTxt->setChecked(true);
+  ui.checkBox_langEn->setChecked(true);
+  auto catcher = catchBox(seen);
+  ui.pushButton_save->click();
+  QTRY_VERIFY_WITH_TIMEOUT(catcher.caught(), 120000);
+}
+
 void MainWindowTest::switchLanguage(QToolButton* flag, MainWindow& window, const QString& title) {
   flag->click();
   QTRY_COMPARE(window.windowTitle(), title);
@@ -215,22 +228,8 @@ void MainWindowTest::formRecordFieldsAndTree() {
   const QList<form_checks::field> fields = fieldsOf(ui);
   QCOMPARE(fields.size(), 53);
   QCOMPARE(sizeof(Ui_MainWindow), 53 * sizeof(void*));
-  for (int i = 0; i < fields.size(); ++i) {
-    const form_checks::field& f = fields[i];
-    QCOMPARE(f.offset, i * sizeof(void*));
-    if (f.className == "QSpacerItem") {
-      QVERIFY2(f.spacer != nullptr, qPrintable(f.name));
-      QVERIFY2(expectedSpacers.contains(f.name), qPrintable(f.name));
-      const spacer_shape shape = expectedSpacers[f.name];
-      QCOMPARE(f.spacer->sizeHint(), QSize(shape.width, shape.height));
-      QCOMPARE(f.spacer->sizePolicy().horizontalPolicy(), shape.horizontal);
-      QCOMPARE(f.spacer->sizePolicy().verticalPolicy(), shape.vertical);
-    } else {
-      QVERIFY2(f.object != nullptr, qPrintable(f.name));
-      QCOMPARE(f.object->objectName(), f.name);
-      QCOMPARE(QString(f.object->metaObject()->className()), f.className);
-    }
-  }
+  form_checks::verify_fields(fields, expectedSpacers);
+  if (QTest::currentTestFailed()) return;
 
   QCOMPARE(form_checks::tree(ui.gridLayout, form_checks::item_names(fields)), expectedTree);
   QCOMPARE(ui.centralWidget->layout(), ui.gridLayout);
@@ -648,19 +647,9 @@ void MainWindowTest::saveOneReport() {
 void MainWindowTest::saveFourReports() {
   const QString source = measurementFile("self.rbf");
   QTemporaryDir out;
-  MainWindow window;
-  window.show();
-  Ui_MainWindow& ui = form(window);
-  switchLanguage(ui.toolButton_langEn, window, QString::fromUtf8("Vortan KVX: \u2800 Report generator"));
-  window.setInputFile(source);
-  window.setOutputDir(out.path());
-  ui.checkBox_formatTxt->setChecked(true);
-  ui.checkBox_langEn->setChecked(true);
-
   box_texts seen;
-  auto catcher = catchBox(&seen);
-  ui.pushButton_save->click();
-  QTRY_VERIFY_WITH_TIMEOUT(catcher.caught(), 120000);
+  saveAllFourInEnglish(source, out.path(), &seen);
+  if (QTest::currentTestFailed()) return;
   QCOMPARE(seen.title, QString("Saving reports"));
   QCOMPARE(seen.text, QString("The reports were saved successfully"));
   const QString dir = out.path();
@@ -697,19 +686,9 @@ void MainWindowTest::failingJobAmongGoodOnes() {
   QTemporaryDir out;
   // A directory in the way of one report file makes that job alone fail.
   QVERIFY(QDir(out.path()).mkdir("run_en.txt"));
-  MainWindow window;
-  window.show();
-  Ui_MainWindow& ui = form(window);
-  switchLanguage(ui.toolButton_langEn, window, QString::fromUtf8("Vortan KVX: \u2800 Report generator"));
-  window.setInputFile(source);
-  window.setOutputDir(out.path());
-  ui.checkBox_formatTxt->setChecked(true);
-  ui.checkBox_langEn->setChecked(true);
-
   box_texts seen;
-  auto catcher = catchBox(&seen);
-  ui.pushButton_save->click();
-  QTRY_VERIFY_WITH_TIMEOUT(catcher.caught(), 120000);
+  saveAllFourInEnglish(source, out.path(), &seen);
+  if (QTest::currentTestFailed()) return;
   QCOMPARE(seen.title, QString("Saving reports"));
   QCOMPARE(seen.text, QString("Errors were detected when saving"));
   const QString dir = out.path();
