@@ -87,9 +87,7 @@ TEST(Plot, BadTypeIsRefused) {
   for (int type : {3, -1}) {
     EXPECT_EQ(plot_create(10, type), nullptr) << type;
   }
-  if (log.available()) {
-    EXPECT_TRUE(log.contains("ERROR Plot type failed"));
-  }
+  EXPECT_TRUE(log.contains("ERROR common.cpp: Plot type failed"));
 }
 
 TEST(Plot, NewPlotHasZeroPointsAndWhiteRaster) {

@@ -25,10 +25,9 @@ std::vector<std::string> split_lines(const std::string& text) {
   return lines;
 }
 
-// Converts a self-test file with the given device information to TXT and
-// returns the device block, the report's first eleven lines.
-std::vector<std::string> device_block(uint16_t meta_id, const fixture::bytes& meta, int language = 0) {
-  fixture::temp_dir dir;
+// Converts a self-test file with the given device information to dir/out.txt.
+fixture::conversion_result convert_with_meta(const fixture::temp_dir& dir, uint16_t meta_id, const fixture::bytes& meta,
+                                             int language, int log_level) {
   fixture::rbf_file file;
   file.meta_id = meta_id;
   file.meta = meta;
@@ -37,24 +36,22 @@ std::vector<std::string> device_block(uint16_t meta_id, const fixture::bytes& me
   request.source = dir.file("in.rbf");
   request.txt = dir.file("out.txt");
   request.language = language;
-  const fixture::conversion_result result = fixture::run_conversion(request);
-  EXPECT_EQ(result.status, 0);
-  std::vector<std::string> lines = split_lines(fixture::read_text(request.txt));
+  request.log_level = log_level;
+  return fixture::run_conversion(request);
+}
+
+// The device block of such a file's report: its first eleven lines.
+std::vector<std::string> device_block(uint16_t meta_id, const fixture::bytes& meta, int language = 0) {
+  fixture::temp_dir dir;
+  EXPECT_EQ(convert_with_meta(dir, meta_id, meta, language, -1).status, 0);
+  std::vector<std::string> lines = split_lines(fixture::read_text(dir.file("out.txt")));
   if (lines.size() > device_block_lines) lines.resize(device_block_lines);
   return lines;
 }
 
 fixture::conversion_result traced_run(uint16_t meta_id, const fixture::bytes& meta) {
   fixture::temp_dir dir;
-  fixture::rbf_file file;
-  file.meta_id = meta_id;
-  file.meta = meta;
-  fixture::write_file(dir.file("in.rbf"), file.build());
-  fixture::conversion request;
-  request.source = dir.file("in.rbf");
-  request.txt = dir.file("out.txt");
-  request.log_level = 0;
-  return fixture::run_conversion(request);
+  return convert_with_meta(dir, meta_id, meta, 0, 0);
 }
 
 std::vector<std::string> expected_block(const std::string& hardware_revision) {

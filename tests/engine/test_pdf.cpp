@@ -246,9 +246,7 @@ TEST(PdfErrors, OneRefusedOperationDoesNotRefuseTheRest) {
   const std::string text = fixture::pdf_text(session.path);
   EXPECT_NE(text.find("still written"), std::string::npos);
   EXPECT_NE(text.find("Heading"), std::string::npos);
-  if (log.available()) {
-    EXPECT_TRUE(log.contains("ERROR error_no=")) << (log.lines().empty() ? "" : log.lines()[0]);
-  }
+  EXPECT_TRUE(log.contains("ERROR to_pdf.cpp: error_no=")) << (log.lines.empty() ? "" : log.lines[0]);
 }
 
 TEST(PdfErrors, MissingFontsAndMissingDirectoryFail) {
@@ -268,9 +266,7 @@ TEST(PdfErrors, MissingFontsAndMissingDirectoryFail) {
   // The refused save leaves the document usable.
   EXPECT_EQ(pdf_save(&session.writer, session.path.c_str()), 0);
   EXPECT_EQ(fixture::pdf_page_count(session.path), 1);
-  if (log.available()) {
-    EXPECT_TRUE(log.contains("ERROR error_no=1017"));
-  }
+  EXPECT_TRUE(log.contains("ERROR to_pdf.cpp: error_no=1017"));
 }
 
 }  // namespace

@@ -31,32 +31,7 @@ using fixture::temp_dir;
 const std::vector<std::string> support_names = {"cmap0_default.pal", "cmap1_default.pal", "plxtnd5.fnt",
                                                 "terminess_bold.ttf", "terminess_normal.ttf"};
 
-// Log of calls made on a context directly, outside run_conversion.
-std::vector<std::string>* direct_log = nullptr;
-std::function<void(const std::string&)> on_direct_line;
-
-void direct_sink(log_event* event) {
-  if (!direct_log) return;
-  va_list args;
-  va_copy(args, event->args);
-  char message[2048];
-  std::vsnprintf(message, sizeof message, event->format, args);
-  va_end(args);
-  direct_log->push_back(std::string(log_level_name(event->level)) + " " + event->file + ": " + message);
-  if (on_direct_line) on_direct_line(direct_log->back());
-}
-
-// Collects the log of direct engine calls for as long as it lives.
-class log_capture {
- public:
-  log_capture() {
-    static const bool installed = log_add_sink(direct_sink, nullptr, LOG_LEVEL_TRACE) == 0;
-    EXPECT_TRUE(installed);
-    direct_log = &lines;
-  }
-  ~log_capture() { direct_log = nullptr; }
-  std::vector<std::string> lines;
-};
+using fixture::log_capture;
 
 // Keeps the caller's current directory across a test that runs the engine directly.
 class directory_keeper {
@@ -119,7 +94,7 @@ TEST(States, SupportFilesAreWrittenWholeBeforeTheSourceIsOpened) {
   log_capture capture;
   // Look at the support directory at the moment "init" reports the missing source.
   std::vector<fixture::bytes> seen;
-  on_direct_line = [&](const std::string& line) {
+  capture.on_line = [&](const std::string& line) {
     if (line.find("Can't open file") == std::string::npos) return;
     for (const support_file& file : support_files) seen.push_back(fixture::read_file(dir.file(file.name)));
   };
@@ -128,7 +103,6 @@ TEST(States, SupportFilesAreWrittenWholeBeforeTheSourceIsOpened) {
   ASSERT_EQ(engine_set_source(context, "absent.rbf"), 0);
   EXPECT_EQ(engine_run(context), -1);
   engine_destroy(context);
-  on_direct_line = nullptr;
   ASSERT_EQ(seen.size(), size_t(support_file_count));
   for (int i = 0; i < support_file_count; ++i) {
     const support_file& file = support_files[i];
