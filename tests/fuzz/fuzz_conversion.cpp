@@ -22,6 +22,12 @@ const std::string& work_dir() {
     if (!mkdtemp(pattern.data())) std::abort();
     return pattern;
   }();
+  // The directory goes with the process, so long fuzzing leaves nothing in /tmp.
+  static const bool removed_at_exit = std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }) == 0;
+  (void)removed_at_exit;
   return dir;
 }
 
