@@ -45,11 +45,7 @@ void ConsoleTask::perform() {
 }
 
 void ConsoleTask::printHelp() {
-  qDebug() << "quorix" << " - " << Report::description();
-  qDebug() << "";
-  qDebug() << Report::usage() << ":";
-  qDebug() << "";
-  qDebug() << Report::specification() << ":";
+  MApplication::printHelpHeading();
   qDebug() << "\t-g" << "\t" << Report::consoleKey();
   qDebug() << "\t-i" << "\t" << Report::inputOption();
   qDebug() << "\t-p" << "\t" << Report::pdfOption();

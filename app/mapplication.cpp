@@ -166,12 +166,16 @@ int MApplication::logLevelValue(const QStringList& args, bool* ok) {
 }
 
 // Console lines go through the debug stream: translated texts come out quoted, literals as they are.
-void MApplication::printHelp() {
+void MApplication::printHelpHeading() {
   qDebug() << "quorix" << " - " << Report::description();
   qDebug() << "";
   qDebug() << Report::usage() << ":";
   qDebug() << "";
   qDebug() << Report::specification() << ":";
+}
+
+void MApplication::printHelp() {
+  printHelpHeading();
   qDebug() << "\t-h" << "\t" << Report::showHelp();
   qDebug() << "\t-v" << "\t" << Report::getVersion();
   qDebug() << "\t-g" << "\t" << Report::consoleKey();

@@ -40,6 +40,8 @@ class MApplication : public QApplication {
   static QString languageValue(const QStringList& args);
   static int logLevelValue(const QStringList& args, bool* ok);
 
+  // The first five lines of both helps: name and description, usage, specification.
+  static void printHelpHeading();
   void printHelp();
   void printVersion();
 
