@@ -5,7 +5,7 @@
 #include "logger.h"
 #include "report_texts.h"
 
-device_common meta_read_common(byte_view section, const char* log_source) {
+device_common meta_read_common(byte_view section) {
   device_common fields{};
   read_text(section, 16, device_text_width, fields.vendor);
   fields.serial = read_u32(section, 32);
@@ -25,19 +25,21 @@ device_common meta_read_common(byte_view section, const char* log_source) {
   fields.exp_fpga[2] = exp_packed & 0x0F;
   for (size_t i = 0; i < 3; ++i) fields.boot[i] = read_u8(section, 44 + i);
   read_text(section, 47, device_text_width, fields.files);
-
-  log_message(LOG_LEVEL_TRACE, log_source, __LINE__, "Vendor: %s", fields.vendor);
-  log_message(LOG_LEVEL_TRACE, log_source, __LINE__, "S/N: %u", fields.serial);
-  log_message(LOG_LEVEL_TRACE, log_source, __LINE__, "MCU: v.%u.%u.%u-%u", fields.mcu[0], fields.mcu[1],
-              fields.mcu[2], fields.mcu[3]);
-  log_message(LOG_LEVEL_TRACE, log_source, __LINE__, "SYS FPGA: v.%u.%u.%u-%u", fields.sys_fpga[0],
-              fields.sys_fpga[1], fields.sys_fpga[2], fields.sys_fpga[3]);
-  log_message(LOG_LEVEL_TRACE, log_source, __LINE__, "EXP FPGA: v.%u.%u.%u", fields.exp_fpga[0],
-              fields.exp_fpga[1], fields.exp_fpga[2]);
-  log_message(LOG_LEVEL_TRACE, log_source, __LINE__, "BOOT: v.%u.%u.%u", fields.boot[0], fields.boot[1],
-              fields.boot[2]);
-  log_message(LOG_LEVEL_TRACE, log_source, __LINE__, "FILES: %s", fields.files);
   return fields;
+}
+
+void meta_log_common(const device_common& fields, const char* file, int line) {
+  log_message(LOG_LEVEL_TRACE, file, line, "Vendor: %s", fields.vendor);
+  log_message(LOG_LEVEL_TRACE, file, line, "S/N: %u", fields.serial);
+  log_message(LOG_LEVEL_TRACE, file, line, "MCU: v.%u.%u.%u-%u", fields.mcu[0], fields.mcu[1],
+              fields.mcu[2], fields.mcu[3]);
+  log_message(LOG_LEVEL_TRACE, file, line, "SYS FPGA: v.%u.%u.%u-%u", fields.sys_fpga[0],
+              fields.sys_fpga[1], fields.sys_fpga[2], fields.sys_fpga[3]);
+  log_message(LOG_LEVEL_TRACE, file, line, "EXP FPGA: v.%u.%u.%u", fields.exp_fpga[0],
+              fields.exp_fpga[1], fields.exp_fpga[2]);
+  log_message(LOG_LEVEL_TRACE, file, line, "BOOT: v.%u.%u.%u", fields.boot[0], fields.boot[1],
+              fields.boot[2]);
+  log_message(LOG_LEVEL_TRACE, file, line, "FILES: %s", fields.files);
 }
 
 void meta_write_block(report_output* out, const device_common& fields, const char* hardware_revision) {
@@ -59,7 +61,8 @@ void meta_write_block(report_output* out, const device_common& fields, const cha
 // The letter and four numbers at 63 to 71; a zero letter ends the line there,
 // as the formatted text is a zero-terminated string.
 int meta_1_parse(byte_view section, report_output* out) {
-  const device_common fields = meta_read_common(section, log_source_name(__FILE__));
+  const device_common fields = meta_read_common(section);
+  meta_log_common(fields, log_source_name(__FILE__), __LINE__);
   const unsigned letter = read_u8(section, 63);
   const unsigned numbers[4] = {read_u16(section, 64), read_u16(section, 66), read_u16(section, 68),
                                read_u16(section, 70)};

@@ -17,9 +17,10 @@ struct device_common {
   char files[device_text_width + 1];
 };
 
-// Decodes the shared fields and logs them at TRACE under `log_source`, the
-// calling module's name, so each format's log names its own handler.
-device_common meta_read_common(byte_view section, const char* log_source);
+device_common meta_read_common(byte_view section);
+// Logs the shared fields at TRACE as written by `file` at `line`: the handler's
+// call, so each format's log points at its own module.
+void meta_log_common(const device_common& fields, const char* file, int line);
 // Writes the "Device info" block: heading, the shared lines, "HWREV: " with the
 // formatted `hardware_revision` and two empty lines; item results are not looked at.
 void meta_write_block(report_output* out, const device_common& fields, const char* hardware_revision);

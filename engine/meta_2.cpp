@@ -27,23 +27,34 @@ hardware_revision_v2 read_hardware_revision(byte_view section) {
   return revision;
 }
 
+// A letter as log text: a zero letter is left out, so the numbers after it
+// stay and no zero byte reaches the log stream.
+struct log_letter {
+  char text[2];
+};
+
+log_letter as_log_letter(unsigned letter) { return log_letter{{char(letter), '\0'}}; }
+
 }  // namespace
 
 // Both forms are logged whatever the digits byte says, so a misread byte shows
-// in the log. Each form is formatted once into a zero-terminated text: a zero
-// letter ends it there, in the log as in the report, and never puts a zero
-// byte into the log stream.
+// in the log. The report line is one zero-terminated text: there a zero letter
+// ends it where it stands.
 int meta_2_parse(byte_view section, report_output* out) {
-  const device_common fields = meta_read_common(section, log_source_name(__FILE__));
+  const device_common fields = meta_read_common(section);
+  meta_log_common(fields, log_source_name(__FILE__), __LINE__);
   const hardware_revision_v2 r = read_hardware_revision(section);
-  char short_form[hardware_revision_capacity];
-  char long_form[hardware_revision_capacity];
-  std::snprintf(short_form, sizeof short_form, "%c(%u.%u/%u.%u)", int(r.l1), r.b, r.a, r.c, r.e);
-  std::snprintf(long_form, sizeof long_form, "%c%c%u%u%c/%u.%u/%u.%u", int(r.l1), int(r.l2), r.digits >> 4,
-                r.digits & 0x0Fu, int(r.l3), r.b, r.a, r.c, r.e);
-  LOG_TRACE("HWREV_old: %s", short_form);
-  LOG_TRACE("HWREV_new: %s", long_form);
+  const log_letter l1 = as_log_letter(r.l1), l2 = as_log_letter(r.l2), l3 = as_log_letter(r.l3);
+  LOG_TRACE("HWREV_old: %s(%u.%u/%u.%u)", l1.text, r.b, r.a, r.c, r.e);
+  LOG_TRACE("HWREV_new: %s%s%u%u%s/%u.%u/%u.%u", l1.text, l2.text, r.digits >> 4, r.digits & 0x0Fu, l3.text, r.b,
+            r.a, r.c, r.e);
 
-  meta_write_block(out, fields, r.digits != 0 ? long_form : short_form);
+  char hardware_revision[hardware_revision_capacity];
+  if (r.digits != 0)
+    std::snprintf(hardware_revision, sizeof hardware_revision, "%c%c%u%u%c/%u.%u/%u.%u", int(r.l1), int(r.l2),
+                  r.digits >> 4, r.digits & 0x0Fu, int(r.l3), r.b, r.a, r.c, r.e);
+  else
+    std::snprintf(hardware_revision, sizeof hardware_revision, "%c(%u.%u/%u.%u)", int(r.l1), r.b, r.a, r.c, r.e);
+  meta_write_block(out, fields, hardware_revision);
   return 0;
 }

@@ -171,8 +171,8 @@ TEST(DeviceInfo, TraceLinesComeInOrderBeforeTheFirstLine) {
   EXPECT_EQ(trace, expected);
 }
 
-// A zero letter ends the logged form as it ends the report line: the error
-// stream gets no zero byte from the file.
+// A zero letter is left out of the logged forms, which keep their numbers:
+// the error stream gets no zero byte from the file.
 TEST(DeviceInfo, ZeroLetterPutsNoZeroByteIntoTheLogStream) {
   fixture::device_info info;
   info.l1 = 0;
@@ -190,8 +190,8 @@ TEST(DeviceInfo, ZeroLetterPutsNoZeroByteIntoTheLogStream) {
   for (int ch; (ch = std::fgetc(capture)) != EOF;) stream.push_back(char(ch));
   std::fclose(capture);
   ASSERT_EQ(run.status, 0);
-  EXPECT_NE(stream.find("HWREV_old: \n"), std::string::npos);
-  EXPECT_NE(stream.find("HWREV_new: \n"), std::string::npos);
+  EXPECT_NE(stream.find("HWREV_old: (2.3/5.7)\n"), std::string::npos);
+  EXPECT_NE(stream.find("HWREV_new: C12D/2.3/5.7\n"), std::string::npos);
   EXPECT_EQ(stream.find('\0'), std::string::npos);
 }
 
