@@ -1,8 +1,9 @@
 // The report engine's interface: one conversion of a measurement file into a
 // PDF and/or TXT report. Every call but engine_create takes the context first;
 // setters and engine_run return 0 on success and -1 on a refused argument or a
-// failed run. Runs must not overlap: the log level, the CRC table and the
-// process's current directory are shared by all contexts.
+// failed run. Runs in one process must not overlap: the log level, the CRC
+// table and the process's current directory are shared by all contexts. Runs in
+// several processes on one support directory take turns through a lock on it.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,7 @@ typedef void (*engine_callback)(void);
 
 // Creates a context whose support files go to support_dir. Sets the process-wide
 // log level to 6 (silent). Null when memory is exhausted or the directory path
-// does not fit into 259 bytes.
+// does not fit into 259 bytes; logs nothing either way.
 rbf_context* engine_create(const char* support_dir);
 void engine_destroy(rbf_context* context);
 

@@ -1,11 +1,16 @@
 #include "rbf.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <new>
 
 #include "header_1.h"
@@ -19,7 +24,8 @@
 namespace {
 
 constexpr uint32_t rbf_magic = 0x6662722E;  // ".rbf"
-constexpr size_t common_header_size = 6;    // magic and header format
+// With 16-bit offsets and sizes no header reaches a byte at or past this one.
+constexpr size_t addressable_size = 2 * 65535;
 
 // ---- Dispatch tables, indexed by a number read from the file ----
 
@@ -115,16 +121,34 @@ int support_file_path(const rbf_context* context, const support_file& file, char
 
 // ---- Support files ----
 
-// Writes one support file whole; -1 (logged) when it cannot be opened, written or closed.
-int write_support_file(const char* path, const unsigned char* bytes, size_t length) {
-  FILE* file = std::fopen(path, "wb");
-  if (!file) {
+file_identity identity_of(const struct stat& status) { return file_identity{status.st_dev, status.st_ino, true}; }
+
+bool same_file(const file_identity& identity, const struct stat& status) {
+  return identity.known && identity.device == status.st_dev && identity.inode == status.st_ino;
+}
+
+// Writes one support file whole and notes which file it is; -1 (logged) when
+// it cannot be created, written or closed. The directory may be writable by
+// others: the old name goes first and the file is created exclusively, so a
+// link planted under the name is dropped, never followed.
+int write_support_file(const char* path, const unsigned char* bytes, size_t length, file_identity* identity) {
+  unlink(path);  // whatever stays (a directory, say) makes the exclusive create fail
+  const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) {
     LOG_ERROR("Could not create %s", path);
     return -1;
   }
-  const bool written = std::fwrite(bytes, 1, length, file) == length;
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
+  struct stat status;
+  if (fstat(fd, &status) == 0) *identity = identity_of(status);
+  size_t done = 0;
+  while (done < length) {
+    const ssize_t count = write(fd, bytes + done, length - done);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) break;
+    done += size_t(count);
+  }
+  const bool closed = close(fd) == 0;
+  if (done != length || !closed) {
     LOG_ERROR("Could not create %s", path);
     return -1;
   }
@@ -132,17 +156,39 @@ int write_support_file(const char* path, const unsigned char* bytes, size_t leng
 }
 
 // Removes one support file; -1 (logged at DEBUG) when it is missing or stays.
+// Only a regular file goes: a link or a directory under the name is left alone.
 int remove_support_file(const char* path) {
   struct stat status;
-  if (stat(path, &status) != 0) {
+  if (lstat(path, &status) != 0) {
     LOG_DEBUG("%s not pressent", path);
     return -1;
   }
-  if (std::remove(path) != 0) {
+  if (!S_ISREG(status.st_mode) || unlink(path) != 0) {
     LOG_DEBUG("%s error", path);
     return -1;
   }
   return 0;
+}
+
+// Runs in other processes that share the support directory take turns: each
+// holds the directory's lock from "preinit" to "clear". A directory that
+// cannot be opened cannot take the files either; "preinit" reports that.
+void lock_support_dir(rbf_context* context) {
+  const int fd = open(context->support_dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  while (flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      close(fd);
+      return;
+    }
+  }
+  context->support_dir_lock = fd;
+}
+
+void unlock_support_dir(rbf_context* context) {
+  if (context->support_dir_lock < 0) return;
+  close(context->support_dir_lock);  // closing the last descriptor releases the lock
+  context->support_dir_lock = -1;
 }
 
 void release_file_data(rbf_context* context) {
@@ -157,21 +203,24 @@ void release_file_data(rbf_context* context) {
 // "preinit": writes the five support files into the support directory and
 // makes it the current directory.
 int create_support_files(rbf_context* context) {
-  for (const support_file& file : support_files) {
+  lock_support_dir(context);
+  for (int i = 0; i < support_file_count; ++i) {
+    const support_file& file = support_files[i];
     char path[path_capacity];
     if (support_file_path(context, file, path) != 0) {
       LOG_ERROR("Could not create %s/%s", context->support_dir, file.name);
       return state_error;
     }
     LOG_DEBUG(file.create_message, path);
-    if (write_support_file(path, file.bytes, file.size) != 0) return state_error;
+    if (write_support_file(path, file.bytes, file.size, &context->support_identities[i]) != 0) return state_error;
   }
   // The readers of the support files open them by bare name.
   context->support_dir_current = chdir(context->support_dir) == 0;
   return state_init;
 }
 
-// "init": reads the whole measurement file into file_data and keeps its size.
+// "init": reads the measurement file into file_data, as far as a header can
+// address it, and keeps the number of bytes read.
 int read_source_file(rbf_context* context) {
   if (context->source_name[0] == '\0') {
     LOG_ERROR("Unknown source file name");
@@ -184,29 +233,29 @@ int read_source_file(rbf_context* context) {
   }
   // Only a regular file has a size to take; a directory reports a bogus one.
   struct stat status;
-  long size = -1;
-  if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode) && std::fseek(file, 0, SEEK_END) == 0)
-    size = std::ftell(file);
-  if (size <= 0) {
+  if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) {
     LOG_ERROR("Can't read file %s", context->source_name);
     std::fclose(file);
     return state_error;
   }
-  LOG_TRACE("File size %u", unsigned(size));
-  context->file_data = static_cast<uint8_t*>(std::malloc(size_t(size)));
+  context->source_identity = identity_of(status);
+  const unsigned long long size = static_cast<unsigned long long>(status.st_size);
+  LOG_TRACE("File size %llu", size);
+  // The bytes past the addressable part can never be read, whatever the header says.
+  const size_t wanted = size_t(std::min<unsigned long long>(size, addressable_size));
+  context->file_data = static_cast<uint8_t*>(std::malloc(std::max<size_t>(wanted, 1)));
   if (!context->file_data) {
     LOG_ERROR("Init mem failed");
     std::fclose(file);
     return state_error;
   }
-  const bool rewound = std::fseek(file, 0, SEEK_SET) == 0;
-  if (!rewound || std::fread(context->file_data, 1, size_t(size), file) != size_t(size)) {
+  if (wanted == 0 || std::fread(context->file_data, 1, wanted, file) != wanted) {
     LOG_ERROR("Can't read file %s", context->source_name);
     std::fclose(file);
     return state_error;
   }
   std::fclose(file);
-  context->file_size = size_t(size);
+  context->file_size = wanted;
   return state_header;
 }
 
@@ -225,20 +274,42 @@ int check_section_sizes(const section_refs& sections) {
   return 0;
 }
 
+// A header check needs its bytes inside the file; a file cut before them fails
+// like any cut header.
+bool file_holds(byte_view file, size_t offset, size_t size) {
+  if (view_contains(file, offset, size)) return true;
+  LOG_ERROR("Invalid size of file");
+  LOG_ERROR("Can't parse file");
+  return false;
+}
+
+// True when the selected output at `path` is the source or a support file of
+// this run, under whatever name: writing it would destroy that file.
+bool output_hits_input(const rbf_context* context, const char* path) {
+  struct stat status;
+  if (stat(path, &status) != 0) return false;
+  if (same_file(context->source_identity, status)) return true;
+  return std::any_of(std::begin(context->support_identities), std::end(context->support_identities),
+                     [&](const file_identity& identity) { return same_file(identity, status); });
+}
+
+bool outputs_hit_inputs(const rbf_context* context) {
+  const uint8_t flags = context->output.flags;
+  return ((flags & output_pdf_selected) && output_hits_input(context, context->pdf_name)) ||
+         ((flags & output_txt_selected) && output_hits_input(context, context->txt_name));
+}
+
 // "header": checks magic, header format, both sections, then opens the outputs.
 int parse_header(rbf_context* context) {
   const byte_view file{context->file_data, context->file_size};
-  if (file.size < common_header_size) {
-    LOG_ERROR("Invalid size of file");
-    LOG_ERROR("Can't parse file");
-    return state_error;
-  }
+  if (!file_holds(file, 0, 4)) return state_error;
   const uint32_t magic = read_u32(file, 0);
   LOG_DEBUG("0x%08X", unsigned(magic));
   if (magic != rbf_magic) {
     LOG_ERROR("Unsupported format %08X of file", unsigned(magic));
     return state_error;
   }
+  if (!file_holds(file, 4, 2)) return state_error;
   context->header_format = read_u16(file, 4);
   const header_format* format = find_header_format(context->header_format);
   if (!format) {
@@ -253,7 +324,7 @@ int parse_header(rbf_context* context) {
   }
   context->output.pdf_path = context->pdf_name;
   context->output.txt_path = context->txt_name;
-  if (output_open(&context->output) != 0) {
+  if (outputs_hit_inputs(context) || output_open(&context->output) != 0) {
     LOG_ERROR("Can't create report");
     return state_error;
   }
@@ -343,6 +414,7 @@ int remove_support_files(rbf_context* context) {
     if (remove_support_file(path) != 0) status = -1;
   }
   LOG_DEBUG("removed st:%d", status);
+  unlock_support_dir(context);
   return state_stop;
 }
 
@@ -374,17 +446,23 @@ rbf_context* engine_create(const char* support_dir) {
   if (!support_dir) return nullptr;
   rbf_context* context = new (std::nothrow) rbf_context();
   if (!context) return nullptr;
-  if (store_path(context->support_dir, support_dir) != 0) {
+  // Nothing is logged here: the caller reports a directory that does not fit.
+  if (format_path(context->support_dir, "%s", support_dir) != 0) {
     delete context;
     return nullptr;
   }
+  context->support_dir_lock = -1;
   log_set_min_level(6);
   context->output.flags = output_callbacks_enabled;
   context->state = state_preinit;
   return context;
 }
 
-void engine_destroy(rbf_context* context) { delete context; }
+void engine_destroy(rbf_context* context) {
+  if (!context) return;
+  unlock_support_dir(context);
+  delete context;
+}
 
 int engine_set_source(rbf_context* context, const char* path) { return store_path(context->source_name, path); }
 

@@ -4,8 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <sys/types.h>
+
 #include "byte_reader.h"
 #include "output.h"
+#include "support_files.h"
 
 constexpr size_t path_capacity = 260;
 
@@ -30,6 +33,13 @@ struct section_refs {
   uint16_t report_id;
 };
 
+// Device and inode of a file, to tell whether two paths name the same file.
+struct file_identity {
+  dev_t device;
+  ino_t inode;
+  bool known;
+};
+
 struct rbf_context {
   int state;
   char source_name[path_capacity];
@@ -42,6 +52,9 @@ struct rbf_context {
   report_output output;
   char support_dir[path_capacity];
   bool support_dir_current;  // "preinit" made support_dir the current directory
+  int support_dir_lock;      // descriptor holding the directory's lock from "preinit" to "clear"; -1 if none
+  file_identity source_identity;
+  file_identity support_identities[support_file_count];
 };
 
 // Section handlers; each gets exactly the bytes of its section.
