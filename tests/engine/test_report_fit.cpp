@@ -1,12 +1,16 @@
 // The reports as a reader sees them: every word of the PDF inside the page's
-// frame, in the normal face the layout was made for.
+// frame, in the normal face the layout was made for, and the columns of a
+// Russian TXT table lined up character by character.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "examples.h"
 #include "order870_builder.h"
 #include "report_probe.h"
 
@@ -98,6 +102,71 @@ TEST(ReportFit, EveryWordOfATenServiceReportStaysInsideTheFrame) {
     }
     EXPECT_TRUE(terminus) << fonts[0].first << ", " << fonts[1].first;
   }
+}
+
+bool is_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+size_t characters(const std::string& text) {
+  return size_t(std::count_if(text.begin(), text.end(), [](char c) { return !is_continuation(c); }));
+}
+
+// Character positions at which the cells of a row start: after three blanks
+// or more, which no cell text holds.
+std::vector<size_t> cell_starts(const std::string& row) {
+  std::vector<size_t> starts;
+  size_t position = 0;
+  size_t blanks = 0;
+  for (char c : row) {
+    if (is_continuation(c)) continue;
+    if (c == ' ') {
+      ++blanks;
+    } else {
+      if (position == 0 || blanks >= 3) starts.push_back(position);
+      blanks = 0;
+    }
+    ++position;
+  }
+  return starts;
+}
+
+TEST(ReportFit, RussianTxtTablesLineUpInCharacters) {
+  fixture::temp_dir dir;
+  for (const fixture::example_file& example : fixture::example_files())
+    if (example.name == "service-test.rbf") fixture::write_file(dir.file("in.rbf"), example.content);
+  fixture::conversion request;
+  request.source = dir.file("in.rbf");
+  request.txt = dir.file("out.txt");
+  request.language = 1;
+  ASSERT_EQ(fixture::run_conversion(request).status, 0);
+
+  // A table is a run of rows, each ending in the blanks of its last cell.
+  std::vector<std::vector<std::string>> tables;
+  bool in_table = false;
+  std::istringstream text(fixture::read_text(request.txt));
+  for (std::string line; std::getline(text, line);) {
+    const bool row = line.size() >= 3 && line.compare(line.size() - 3, 3, "   ") == 0;
+    if (row && !in_table) tables.emplace_back();
+    if (row) tables.back().push_back(line);
+    in_table = row;
+  }
+  ASSERT_GE(tables.size(), 5u);
+  bool cyrillic_cells = false;
+  for (const auto& table : tables) {
+    SCOPED_TRACE(table[0]);
+    // Cells of one column start at one position: the rows together show no
+    // more starts than the fullest row has cells.
+    std::set<size_t> columns;
+    size_t fullest = 0;
+    for (const std::string& row : table) {
+      EXPECT_EQ(characters(row), characters(table[0])) << row;
+      const std::vector<size_t> starts = cell_starts(row);
+      columns.insert(starts.begin(), starts.end());
+      fullest = std::max(fullest, starts.size());
+      cyrillic_cells = cyrillic_cells || characters(row) != row.size();
+    }
+    EXPECT_EQ(columns.size(), fullest);
+  }
+  EXPECT_TRUE(cyrillic_cells);
 }
 
 }  // namespace
