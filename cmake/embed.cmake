@@ -1,7 +1,4 @@
 # Turns one file into a C++ byte array: cmake -DINPUT=... -DOUTPUT=... -DSYMBOL=... -P embed.cmake
-if(NOT EXISTS "${INPUT}")
-  message(FATAL_ERROR "Support file ${INPUT} is missing; install its Debian package (scripts/install-deps)")
-endif()
 file(READ "${INPUT}" hex HEX)
 string(LENGTH "${hex}" hex_length)
 math(EXPR size "${hex_length} / 2")

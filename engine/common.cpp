@@ -18,8 +18,31 @@ char* cell_at(const report_table* table, unsigned col, unsigned row) {
   return table->cells + index * table_cell_size;
 }
 
+bool is_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+// Bytes in the UTF-8 sequence that this lead byte starts; 1 for anything else.
+size_t sequence_length(char lead) {
+  const unsigned char byte = static_cast<unsigned char>(lead);
+  if ((byte & 0xE0) == 0xC0) return 2;
+  if ((byte & 0xF0) == 0xE0) return 3;
+  if ((byte & 0xF8) == 0xF0) return 4;
+  return 1;
+}
+
+// A cut text must not end in part of a character: drop a last sequence that lost its tail.
+void drop_partial_character(char* text) {
+  const size_t length = std::strlen(text);
+  size_t lead = length;
+  while (lead > 0 && length - lead < 3 && is_continuation(text[lead - 1])) --lead;
+  if (lead == 0) return;
+  --lead;
+  if (length - lead < sequence_length(text[lead])) text[lead] = '\0';
+}
+
 int format_cell(char* cell, size_t size, const char* format, va_list args) {
-  return std::vsnprintf(cell, size, format, args);
+  const int length = std::vsnprintf(cell, size, format, args);
+  if (length >= 0 && size_t(length) >= size) drop_partial_character(cell);
+  return length;
 }
 
 size_t element_size(int type) { return type == plot_double ? sizeof(double) : 4; }
@@ -81,6 +104,13 @@ int table_set_double(report_table* table, unsigned col, unsigned row, double val
 }
 
 const char* table_cell(const report_table* table, unsigned col, unsigned row) { return cell_at(table, col, row); }
+
+size_t text_width(const char* text) {
+  size_t width = 0;
+  for (; *text; ++text)
+    if (!is_continuation(*text)) ++width;
+  return width;
+}
 
 int cell_printf(char* cell, size_t size, const char* format, ...) {
   va_list args;

@@ -14,12 +14,15 @@ struct report_table {
 
 report_table* table_create(unsigned cols, unsigned rows);
 void table_free(report_table* table);
-// Formats into cell (col, row), cut at 35 bytes; returns the full formatted length.
+// Formats into cell (col, row), cut at 35 bytes and never inside a UTF-8
+// character; returns the full formatted length.
 int table_set(report_table* table, unsigned col, unsigned row, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
 int table_set_int(report_table* table, unsigned col, unsigned row, int value);
 int table_set_double(report_table* table, unsigned col, unsigned row, double value);
 const char* table_cell(const report_table* table, unsigned col, unsigned row);
+// Characters (UTF-8 code points) in a text: how wide it stands in a text column.
+size_t text_width(const char* text);
 int cell_printf(char* cell, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
 constexpr int plot_width = 1024;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdarg>
-#include <cstring>
 #include <vector>
 
 #include "common.h"
@@ -27,17 +26,18 @@ int txt_line(FILE** slot, const char* text, int) {
 
 int txt_table(FILE** slot, const report_table* table) {
   if (!*slot) return -1;
-  // Every row of the table lines up: a column is as wide as its longest cell.
+  // Every row of the table lines up: a column is as wide as its longest cell,
+  // counted in characters so that Cyrillic cells line up with Latin ones.
   std::vector<size_t> widths(table->cols, 0);
   for (unsigned row = 0; row < table->rows; ++row)
     for (unsigned col = 0; col < table->cols; ++col)
-      widths[col] = std::max(widths[col], std::strlen(table_cell(table, col, row)));
+      widths[col] = std::max(widths[col], text_width(table_cell(table, col, row)));
 
   for (unsigned row = 0; row < table->rows; ++row) {
     for (unsigned col = 0; col < table->cols; ++col) {
       const char* text = table_cell(table, col, row);
       txt_printf(*slot, "%s", text);
-      for (size_t blanks = widths[col] + 3 - std::strlen(text); blanks > 0; --blanks) txt_printf(*slot, " ");
+      for (size_t blanks = widths[col] + 3 - text_width(text); blanks > 0; --blanks) txt_printf(*slot, " ");
     }
     txt_printf(*slot, "\n");
   }

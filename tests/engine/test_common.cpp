@@ -69,6 +69,41 @@ TEST(Table, SettersFormatIntoTheCellAndReturnTheFullLength) {
   EXPECT_EQ(table_cell(table.get(), 0, 1), table->cells + 5 * 36);
 }
 
+std::string repeated(const std::string& text, size_t times) {
+  std::string result;
+  while (times-- > 0) result += text;
+  return result;
+}
+
+TEST(Table, LongCellsAreCutBetweenCharactersNeverInsideOne) {
+  struct cut_case {
+    std::string text;
+    std::string kept;
+  };
+  const std::string q33(33, 'q');
+  const cut_case cases[] = {
+      {repeated("Ж", 18), repeated("Ж", 17)},                      // 36 bytes: the 18th letter goes whole
+      {"a" + repeated("Ж", 17), "a" + repeated("Ж", 17)},          // exactly 35 bytes: nothing cut
+      {"a" + repeated("Ж", 17) + "b", "a" + repeated("Ж", 17)},    // cut falls between characters
+      {q33 + "№", q33},                                            // two of the sign's three bytes fit
+      {q33 + "q№", q33 + "q"},                                     // one of three fits
+      {q33.substr(1) + "№x", q33.substr(1) + "№"},                 // the sign fits exactly
+      {q33.substr(1) + "\xF0\x9F\x98\x80", q33.substr(1)},         // a four-byte character
+  };
+  table_ptr table(table_create(1, 1));
+  for (const cut_case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(table_set(table.get(), 0, 0, "%s", c.text.c_str()), int(c.text.size()));
+    EXPECT_EQ(std::string(table_cell(table.get(), 0, 0)), c.kept);
+  }
+}
+
+TEST(Table, TextWidthCountsCharactersNotBytes) {
+  const std::pair<const char*, size_t> cases[] = {
+      {"", 0}, {"Pending", 7}, {"Размер кадра", 12}, {"№870", 4}, {"\xF0\x9F\x98\x80x", 2}};
+  for (const auto& [text, width] : cases) EXPECT_EQ(text_width(text), width) << text;
+}
+
 TEST(Table, NewTableIsEmptyAndCountsAreEightBit) {
   table_ptr table(table_create(5, 30));
   for (unsigned row = 0; row < 30; ++row)

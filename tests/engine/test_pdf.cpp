@@ -16,7 +16,7 @@ namespace {
 
 constexpr double tolerance = 1e-3;
 constexpr double first_line_baseline = 778.796;
-const std::string normal_font = "HPDFAB+LiberationMono";
+const std::string normal_font = "HPDFAB+TerminusTTF,Medium";
 const std::string bold_font = "HPDFAA+LiberationMono-Bold,Bold";
 
 // A document in a directory holding the support files.
@@ -89,6 +89,19 @@ TEST(PdfPage, FontsAreEmbeddedAndRussianTextIsFoundAgain) {
   const std::string text = fixture::pdf_text(session.path);
   EXPECT_NE(text.find("Информация об устройстве"), std::string::npos) << text;
   EXPECT_NE(text.find("Заводской № 12345, ёлка"), std::string::npos) << text;
+}
+
+TEST(PdfPage, NormalFaceIsHalfAnEmWideForEveryReportAlphabet) {
+  pdf_session session;
+  HPDF_Page_SetFontAndSize(session.writer.page, session.writer.normal_font, 10);
+  // Ten glyphs at 10 points each: Latin, the Russian letters with Ё and ё, the numero sign.
+  for (const char* text : {"Pending 87", "ЁёЖжЩщЮюЯя", "№ 870/Тест"}) {
+    SCOPED_TRACE(text);
+    EXPECT_NEAR(HPDF_Page_TextWidth(session.writer.page, text), 50, tolerance);
+  }
+  // Main headings keep the wider bold face.
+  HPDF_Page_SetFontAndSize(session.writer.page, session.writer.bold_font, 10);
+  EXPECT_NEAR(HPDF_Page_TextWidth(session.writer.page, "Pending 87"), 60, 0.1);
 }
 
 struct style_case {

@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "common.h"
 #include "report_probe.h"
@@ -52,15 +53,44 @@ TEST(TxtTable, EdgeShapes) {
   EXPECT_EQ(written([&](FILE** slot) { txt_table(slot, no_cols); }), "\n\n\n");
   table_free(no_cols);
 
-  // Widths count bytes: each Cyrillic letter is two.
+  // "Тест" is four characters wide, whatever its eight bytes.
   report_table* russian = table_create(2, 2);
   table_set(russian, 0, 0, "Тест");
   table_set(russian, 0, 1, "%%d");
   table_set(russian, 1, 1, "x");
   EXPECT_EQ(written([&](FILE** slot) { txt_table(slot, russian); }),
             "Тест   " "    \n"
-            "%d         " "x   \n");
+            "%d     " "x   \n");
   table_free(russian);
+}
+
+TEST(TxtTable, WidthsCountCharactersSoRussianColumnsLineUp) {
+  struct layout_case {
+    const char* name;
+    std::vector<std::vector<std::string>> rows;  // cell texts, row by row
+    std::string expected;
+  };
+  const std::string letters18 = "ЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖ";
+  const layout_case cases[] = {
+      {"two-byte letters, the three-byte numero sign and ASCII",
+       {{"Сервис", "Размер кадра", "№"}, {"1", "1518", "Пройден"}, {"10", "64 Мбит/с", ""}},
+       "Сервис   Размер кадра   №         \n"
+       "1        1518           Пройден   \n"
+       "10       64 Мбит/с                \n"},
+      // Cut to 35 bytes, the cell keeps 17 whole letters and is 17 wide.
+      {"a cell cut at its byte limit", {{letters18, "x"}, {"abc", "y"}},
+       letters18.substr(0, 34) + "   x   \n"
+       "abc" + std::string(17, ' ') + "y   \n"},
+  };
+  for (const layout_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    report_table* table = table_create(unsigned(c.rows[0].size()), unsigned(c.rows.size()));
+    for (size_t row = 0; row < c.rows.size(); ++row)
+      for (size_t col = 0; col < c.rows[row].size(); ++col)
+        table_set(table, unsigned(col), unsigned(row), "%s", c.rows[row][col].c_str());
+    EXPECT_EQ(written([&](FILE** slot) { txt_table(slot, table); }), c.expected);
+    table_free(table);
+  }
 }
 
 TEST(TxtLine, TextsAreWrittenExactlyWhateverTheStyle) {
