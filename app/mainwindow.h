@@ -5,7 +5,7 @@
 #include <QMap>
 #include <QString>
 
-struct Ui_MainWindow;
+class Ui_MainWindow;
 class AboutApp;
 
 class MainWindow : public QMainWindow {

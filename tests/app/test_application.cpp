@@ -95,6 +95,7 @@ class ApplicationTest : public QObject {
   void cleanup();
 
   void carriesIdentity();
+  void announcesLanguageWithOneSignal();
   void startsInRussian();
   void switchesLanguage();
   void textsFollowLanguage_data();
@@ -157,6 +158,18 @@ void ApplicationTest::carriesIdentity() {
   QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("0.1.0"));
   QVERIFY(Report::Command::instance() != nullptr);
   QCOMPARE(Report::Command::instance()->parent(), application);
+}
+
+void ApplicationTest::announcesLanguageWithOneSignal() {
+  const QMetaObject& meta = MApplication::staticMetaObject;
+  QCOMPARE(QByteArray(meta.className()), QByteArray("MApplication"));
+  QCOMPARE(meta.superClass(), &QApplication::staticMetaObject);
+  QCOMPARE(meta.methodCount() - meta.methodOffset(), 1);
+  const QMetaMethod signal = meta.method(meta.methodOffset());
+  QCOMPARE(signal.methodType(), QMetaMethod::Signal);
+  QCOMPARE(signal.methodSignature(), QByteArray("translationChanged(int)"));
+  QCOMPARE(signal.parameterNames(), QList<QByteArray>{QByteArray()});
+  QCOMPARE(meta.propertyCount() - meta.propertyOffset(), 0);
 }
 
 void ApplicationTest::startsInRussian() {
