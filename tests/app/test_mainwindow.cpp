@@ -133,6 +133,9 @@ struct box_texts {
   QString title, text, informative;
   int buttons = 0;
   bool hasIcon = true;
+  Qt::TextFormat textFormat = Qt::AutoText;
+  Qt::TextFormat informativeFormat = Qt::AutoText;  // of the label that shows the informative text
+  QString informativeShown;                         // what that label holds
 };
 
 form_checks::modal_catcher catchBox(box_texts* seen) {
@@ -144,6 +147,12 @@ form_checks::modal_catcher catchBox(box_texts* seen) {
     seen->informative = box->informativeText();
     seen->buttons = box->buttons().size();
     seen->hasIcon = box->icon() != QMessageBox::NoIcon;
+    seen->textFormat = box->textFormat();
+    for (QLabel* label : box->findChildren<QLabel*>()) {
+      if (label->text() != seen->informative) continue;
+      seen->informativeFormat = label->textFormat();
+      seen->informativeShown = label->text();
+    }
   });
 }
 
@@ -172,6 +181,7 @@ class MainWindowTest : public QObject {
   void saveOneReport();
   void saveFourReports();
   void failingJobAmongGoodOnes();
+  void resultShowsPathsAsTyped();
   void blankSourceFailsEveryJob();
 
  private:
@@ -698,6 +708,40 @@ void MainWindowTest::failingJobAmongGoodOnes() {
   QVERIFY(QFileInfo(out.filePath("run_ru.txt")).isFile());
   QVERIFY(QFileInfo(out.filePath("run_en.pdf")).isFile());
   QVERIFY(QFileInfo(out.filePath("run_ru.pdf")).isFile());
+}
+
+// Names that look like markup must reach the box as they are, with the job lines apart.
+void MainWindowTest::resultShowsPathsAsTyped() {
+  QTemporaryDir out;
+  QVERIFY(QDir(out.path()).mkdir("<i>x"));
+  const QString dir = out.filePath("<i>x");
+  const QString source = measurementFile("<b>run&amp;.rbf");
+  MainWindow window;
+  window.show();
+  Ui_MainWindow& ui = form(window);
+  window.setInputFile(source);
+  window.setOutputDir(dir);
+  ui.checkBox_formatTxt->setChecked(true);
+
+  box_texts seen;
+  auto catcher = catchBox(&seen);
+  ui.pushButton_save->click();
+  QTRY_VERIFY_WITH_TIMEOUT(catcher.caught(), 60000);
+  const QString expected = "Ok:      " + dir + "/<b>run&amp;_ru.pdf\n\n" + "Ok:      " + dir + "/<b>run&amp;_ru.txt";
+  QCOMPARE(seen.informative, expected);
+  QCOMPARE(seen.informativeShown, expected);
+  QCOMPARE(seen.informativeFormat, Qt::PlainText);
+  QCOMPARE(seen.textFormat, Qt::PlainText);
+  QCOMPARE(QDir(dir).entryList(QDir::Files), (QStringList{"<b>run&amp;_ru.pdf", "<b>run&amp;_ru.txt"}));
+
+  // The validation box is plain as well.
+  ui.lineEdit_to->clear();
+  box_texts validation;
+  auto second = catchBox(&validation);
+  ui.pushButton_save->click();
+  QTRY_VERIFY(second.caught());
+  QCOMPARE(validation.informativeFormat, Qt::PlainText);
+  QCOMPARE(validation.textFormat, Qt::PlainText);
 }
 
 void MainWindowTest::blankSourceFailsEveryJob() {
