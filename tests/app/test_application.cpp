@@ -2,8 +2,11 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -110,6 +113,7 @@ class ApplicationTest : public QObject {
 
   void resourceListing();
   void iconsHaveTheirSizes();
+  void catalogueFollowsSources();
 
   void engineVersion();
   void conversionSignals();
@@ -301,6 +305,38 @@ void ApplicationTest::iconsHaveTheirSizes() {
   QCOMPARE(help.size(), QSize(32, 32));
   QCOMPARE(help.pixelColor(0, 0).alpha(), 0);
   QVERIFY(readAll(QStringLiteral(":/icons/icons-quest.svg")).contains("viewBox=\"0 0 106 106\""));
+}
+
+// The catalogue is what lupdate makes of the shell's sources, as the update_translations
+// target runs it: every text found, nothing obsolete, no form contexts.
+void ApplicationTest::catalogueFollowsSources() {
+  const QString sourceDir = qEnvironmentVariable("QUORIX_SOURCE_DIR");
+  QVERIFY(!sourceDir.isEmpty());
+  // Qt's own tools directory first: the build's lupdate is the one there.
+  QString lupdate = QStandardPaths::findExecutable(QStringLiteral("lupdate"),
+                                                   {QLibraryInfo::location(QLibraryInfo::BinariesPath)});
+  if (lupdate.isEmpty()) lupdate = QStandardPaths::findExecutable(QStringLiteral("lupdate"));
+  QVERIFY2(!lupdate.isEmpty(), "lupdate must be installed");
+  const QString committed = sourceDir + "/translations/gui_ru.ts";
+  const QString refreshed = workDir.filePath("gui_ru.ts");
+  QFile::remove(refreshed);
+  QVERIFY(QFile::copy(committed, refreshed));
+  QVERIFY(QFile::setPermissions(refreshed, QFile::ReadOwner | QFile::WriteOwner));
+  QStringList arguments{"-silent", "-locations", "none"};
+  for (const QFileInfo& file : QDir(sourceDir + "/app").entryInfoList({"*.cpp", "*.h"}, QDir::Files, QDir::Name))
+    arguments << file.filePath();
+  QProcess process;
+  process.start(lupdate, arguments << "-ts" << refreshed);
+  QVERIFY(process.waitForFinished(60000));
+  QCOMPARE(process.exitCode(), 0);
+
+  const QByteArray text = readAll(refreshed);
+  QCOMPARE(text, readAll(committed));
+  QCOMPARE(text.count("<message>"), 44);
+  QCOMPARE(text.count("<context>"), 3);
+  QVERIFY(!text.contains("obsolete"));
+  QVERIFY(!text.contains("vanished"));
+  QVERIFY(!text.contains("<name>MainWindow</name>"));
 }
 
 void ApplicationTest::engineVersion() {
