@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include "mapplication.h"
+#include "program_arguments.h"
 #include "rbf_builder.h"
 #include "report_command.h"
 #include "texts.h"
@@ -116,6 +117,7 @@ class ApplicationTest : public QObject {
   void catalogueFollowsSources();
 
   void engineVersion();
+  void deletedCommandIsForgotten();
   void conversionSignals();
   void conversionWithLogLevelIsSilent();
   void rejectedFileEndsWithoutProgressEnd();
@@ -124,8 +126,6 @@ class ApplicationTest : public QObject {
   void refusedPaths_data();
   void refusedPaths();
   void unusableWorkDirectory();
-
-  void deletedCommandIsForgotten();
 
  private:
   QString writeMeasurement(const QString& name, const fixture::rbf_file& file = {}) const;
@@ -345,6 +345,22 @@ void ApplicationTest::engineVersion() {
   QCOMPARE(text, QStringLiteral("1.0.1"));
 }
 
+// Leaves a command in place as the application made it, so that no other test depends on
+// when this one runs.
+void ApplicationTest::deletedCommandIsForgotten() {
+  delete Report::Command::instance();
+  QCOMPARE(Report::Command::instance(), nullptr);
+  QString text = QStringLiteral("stale");
+  QCOMPARE(application->engineVersion(&text), int(VersionUnavailable));
+  QCOMPARE(text, QString());
+
+  new Report::Command(application);
+  QVERIFY(Report::Command::instance() != nullptr);
+  QCOMPARE(Report::Command::instance()->parent(), application);
+  QCOMPARE(application->engineVersion(&text), int(ConvertOk));
+  QCOMPARE(text, QStringLiteral("1.0.1"));
+}
+
 // The per-item signal counts what the engine writes, so it is the same whichever output is chosen.
 void ApplicationTest::conversionSignals() {
   const QString source = writeMeasurement("signals.rbf");
@@ -436,33 +452,15 @@ void ApplicationTest::unusableWorkDirectory() {
            int(EngineNotCreated));
 }
 
-// Runs last: afterwards a fresh command takes the place of the deleted one.
-void ApplicationTest::deletedCommandIsForgotten() {
-  delete Report::Command::instance();
-  QCOMPARE(Report::Command::instance(), nullptr);
-  QString text = QStringLiteral("stale");
-  QCOMPARE(application->engineVersion(&text), int(VersionUnavailable));
-  QCOMPARE(text, QString());
-  new Report::Command(application);
-  QVERIFY(Report::Command::instance() != nullptr);
-}
-
 // Qt's offscreen platform keeps its screen objects to the end of the process; that is not ours.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libqoffscreen.so\n"; }
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  QByteArrayList arguments{argv[0], "-x", "3"};
-  for (int index = 1; index < argc; ++index) arguments << argv[index];
-  std::vector<char*> pointers;
-  for (QByteArray& argument : arguments) pointers.push_back(argument.data());
-  int count = int(pointers.size());
-  MApplication application(count, pointers.data());
+  program_arguments arguments(argc, argv, {"-x", "3"});
+  MApplication application(arguments.count(), arguments.vector());
   ApplicationTest test;
-  // Qt Test must not see the program's own "-x 3".
-  QStringList testArguments{QString::fromLocal8Bit(argv[0])};
-  for (int index = 1; index < argc; ++index) testArguments << QString::fromLocal8Bit(argv[index]);
-  return QTest::qExec(&test, testArguments);
+  return QTest::qExec(&test, argc, argv);
 }
 
 #include "test_application.moc"

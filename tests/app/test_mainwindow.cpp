@@ -19,6 +19,7 @@
 #include "form_checks.h"
 #include "mainwindow.h"
 #include "mapplication.h"
+#include "program_arguments.h"
 #include "engine_runner.h"
 #include "rbf_builder.h"
 #include "report_command.h"
@@ -183,6 +184,7 @@ class MainWindowTest : public QObject {
   void failingJobAmongGoodOnes();
   void resultShowsPathsAsTyped();
   void blankSourceFailsEveryJob();
+  void savePassesTheLogLevel();
 
  private:
   void switchLanguage(QToolButton* flag, MainWindow& window, const QString& title);
@@ -766,11 +768,48 @@ void MainWindowTest::blankSourceFailsEveryJob() {
   QVERIFY(QDir(dir).entryList(QDir::Files).isEmpty());
 }
 
+// Setting a log level switches the engine's progress callbacks off, so the command's
+// progress signals show whether each conversion of a save got the command line's level.
+void MainWindowTest::savePassesTheLogLevel() {
+  QCOMPARE(MApplication::instance()->logLevel(), 5);
+  const QString source = measurementFile("level.rbf");
+  QTemporaryDir out;
+  Report::Command* command = Report::Command::instance();
+  QSignalSpy progress(command, &Report::Command::progressInc);
+  QSignalSpy ends(command, &Report::Command::progressEnd);
+  // Without a level the same conversion signals.
+  QCOMPARE(command->convert(QCoreApplication::applicationDirPath(), source, out.filePath("control.txt"), Txt, English,
+                            -1),
+           int(ConvertOk));
+  QVERIFY(progress.count() > 0);
+  QCOMPARE(ends.count(), 1);
+  progress.clear();
+  ends.clear();
+
+  MainWindow window;
+  window.show();
+  Ui_MainWindow& ui = form(window);
+  window.setInputFile(source);
+  window.setOutputDir(out.path());
+  ui.checkBox_formatTxt->setChecked(true);
+  ui.checkBox_langEn->setChecked(true);
+  box_texts seen;
+  auto catcher = catchBox(&seen);
+  ui.pushButton_save->click();
+  QTRY_VERIFY_WITH_TIMEOUT(catcher.caught(), 120000);
+  QCOMPARE(seen.text, QString::fromUtf8("Отчеты были успешно сохранены"));
+  QCOMPARE(QDir(out.path()).entryList(QDir::Files).size(), 5);
+  QCOMPARE(progress.count(), 0);
+  QCOMPARE(ends.count(), 0);
+}
+
 // Qt's offscreen platform keeps its screen objects to the end of the process; that is not ours.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libqoffscreen.so\n"; }
 
 int main(int argc, char** argv) {
-  MApplication application(argc, argv);
+  // A log level on the command line, as a user may give one; the saves must pass it on.
+  program_arguments arguments(argc, argv, {"-x", "5"});
+  MApplication application(arguments.count(), arguments.vector());
   MainWindowTest test;
   return QTest::qExec(&test, argc, argv);
 }
