@@ -3,7 +3,7 @@
 
 #include <QWidget>
 
-struct Ui_AboutApp;
+class Ui_AboutApp;
 
 class AboutApp : public QWidget {
   Q_OBJECT

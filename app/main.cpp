@@ -1,7 +1,10 @@
 #include <QByteArray>
 #include <QLoggingCategory>
+#include <QStringList>
 #include <QTimer>
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "console_task.h"
 #include "mainwindow.h"
@@ -9,23 +12,52 @@
 
 namespace {
 
-// The keys that print text and never show a window.
-bool isConsoleOnlyKey(const char* argument) {
-  for (const char* key : {"-g", "-h", "--h", "-v"}) {
-    if (std::strcmp(argument, key) == 0) return true;
+// Qt's options that take the next argument with them, grouped by the parser that removes
+// them, in the order in which the parsers run: platform integration, QML debugger,
+// gui application, widgets. The xcb platform's own options (-display, -geometry and the
+// like) are not here: under the offscreen platform chosen below nothing takes them.
+const std::vector<std::vector<const char*>> qtValueOptions = {
+    {"-platformpluginpath", "-platform", "-platformtheme", "-qwindowgeometry", "-qwindowtitle", "-qwindowicon"},
+    {"-qmljsdebugger"},
+    {"-plugin", "-session", "-style"},
+    {"-stylesheet"},
+};
+
+bool takesValue(const char* argument, const std::vector<const char*>& options) {
+  if (std::strncmp(argument, "--", 2) == 0) ++argument;  // Qt reads "--style" as "-style"
+  return std::any_of(options.begin(), options.end(),
+                     [argument](const char* option) { return std::strcmp(argument, option) == 0; });
+}
+
+// The argument list as the mode decision will see it, once Qt has removed its own options.
+QStringList argumentsLeftByQt(int argc, char** argv) {
+  std::vector<const char*> left(argv + std::min(argc, 1), argv + argc);
+  for (const auto& options : qtValueOptions) {
+    std::vector<const char*> kept;
+    for (size_t index = 0; index < left.size(); ++index) {
+      if (takesValue(left[index], options) && index + 1 < left.size()) {
+        ++index;
+        continue;
+      }
+      kept.push_back(left[index]);
+    }
+    left = kept;
   }
-  return false;
+  QStringList arguments;
+  if (argc > 0) arguments << QString::fromLocal8Bit(argv[0]);
+  for (const char* argument : left) arguments << QString::fromLocal8Bit(argument);
+  return arguments;
 }
 
 // A QApplication aborts without a display; console runs must work over ssh and in scripts,
-// so they get Qt's offscreen platform unless the user chose one.
+// so they get Qt's offscreen platform unless the user chose one. The choice must match the
+// mode that main takes: a window left on the offscreen platform would never end.
 void chooseConsolePlatform(int argc, char** argv) {
   if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) return;
-  for (int index = 1; index < argc; ++index) {
-    if (isConsoleOnlyKey(argv[index])) {
-      qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
-      return;
-    }
+  const QStringList arguments = argumentsLeftByQt(argc, argv);
+  if (MApplication::hasConsoleKey(arguments) || MApplication::hasHelpKey(arguments) ||
+      MApplication::hasVersionKey(arguments)) {
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
   }
 }
 

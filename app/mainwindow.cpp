@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLabel>
 #include <QMessageBox>
 
 #include "aboutapp.h"
@@ -238,17 +239,12 @@ void MainWindow::showInputError(bool noSource, bool noOutputDir, bool noFormat, 
     message = Report::specifyLanguage();
   else
     return;
-  QMessageBox box(this);
-  box.setWindowTitle(Report::savingReport());
-  box.setText(Report::errorsWhenSaving());
-  box.setInformativeText(message);
-  box.exec();
+  showPlainBox(Report::savingReport(), Report::errorsWhenSaving(), message);
 }
 
 // One line per wanted job, in job order; the prefixes are padded so that the
 // paths line up with the English words.
 void MainWindow::showResult(const QMap<int, QMap<int, bool>>& jobs, const QMap<int, QMap<int, int>>& results) {
-  QMessageBox box(this);
   QString lines;
   int jobCount = 0;
   int failureCount = 0;
@@ -263,11 +259,24 @@ void MainWindow::showResult(const QMap<int, QMap<int, bool>>& jobs, const QMap<i
       lines += failed ? Report::error() + ":   " + path : Report::ok() + ":      " + path;
     }
   }
-  box.setInformativeText(lines);
-  box.setWindowTitle(jobCount > 1 ? Report::savingReports() : Report::savingReport());
+  const QString title = jobCount > 1 ? Report::savingReports() : Report::savingReport();
+  QString text;
   if (failureCount > 0)
-    box.setText(Report::errorsWhenSaving());
+    text = Report::errorsWhenSaving();
   else
-    box.setText(jobCount > 1 ? Report::reportsSaved() : Report::reportSaved());
+    text = jobCount > 1 ? Report::reportsSaved() : Report::reportSaved();
+  showPlainBox(title, text, lines);
+}
+
+// Paths are shown as typed: a directory named "<i>x" must not turn into markup, and
+// the job lines keep their breaks, blank lines and padding.
+void MainWindow::showPlainBox(const QString& title, const QString& text, const QString& informative) {
+  QMessageBox box(this);
+  box.setTextFormat(Qt::PlainText);
+  box.setInformativeText(informative);
+  // QMessageBox has no format setting for its informative text; that label is one of its own.
+  for (QLabel* label : box.findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
+  box.setWindowTitle(title);
+  box.setText(text);
   box.exec();
 }

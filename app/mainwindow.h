@@ -5,7 +5,7 @@
 #include <QMap>
 #include <QString>
 
-struct Ui_MainWindow;
+class Ui_MainWindow;
 class AboutApp;
 
 class MainWindow : public QMainWindow {
@@ -35,6 +35,8 @@ class MainWindow : public QMainWindow {
   QString outputFile(int format, int language) const;
   void showInputError(bool noSource, bool noOutputDir, bool noFormat, bool noLanguage);
   void showResult(const QMap<int, QMap<int, bool>>& jobs, const QMap<int, QMap<int, int>>& results);
+  // A modal box with Qt's one OK button that shows all its texts as plain text.
+  void showPlainBox(const QString& title, const QString& text, const QString& informative);
 
   Ui_MainWindow* ui = nullptr;
   AboutApp* about = nullptr;

@@ -46,7 +46,7 @@ class MApplication : public QApplication {
   void printVersion();
 
  signals:
-  void translationChanged(int id);
+  void translationChanged(int);
 
  private:
   void initLogLevel(const QStringList& args);

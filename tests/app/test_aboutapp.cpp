@@ -1,5 +1,6 @@
 // The about window: its form, its texts with the engine version, and their
 // renewal when the interface language changes, also while it is hidden.
+#include <QGridLayout>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -114,6 +115,19 @@ void AboutAppTest::formRecordFieldsAndTree() {
   QVERIFY(ui.label_appInfo->wordWrap());
   QVERIFY(ui.label_userManual->wordWrap());
   QVERIFY(!ui.label_appName->wordWrap());
+
+  // No margins or spacing are set: each grid keeps what the style gives a fresh layout in its place.
+  QWidget plainWindow;
+  auto* plainChild = new QWidget(&plainWindow);
+  auto* windowGrid = new QGridLayout(&plainWindow);
+  auto* childGrid = new QGridLayout(plainChild);
+  QCOMPARE(ui.gridLayout_2->contentsMargins(), windowGrid->contentsMargins());
+  QCOMPARE(ui.gridLayout_2->spacing(), windowGrid->spacing());
+  for (QGridLayout* grid : {ui.gridLayout, ui.gridLayout_3}) {
+    QCOMPARE(grid->contentsMargins(), childGrid->contentsMargins());
+    QCOMPARE(grid->spacing(), childGrid->spacing());
+  }
+  QVERIFY(childGrid->contentsMargins() != QMargins(0, 0, 0, 0));
 }
 
 void AboutAppTest::formPlaceholders() {

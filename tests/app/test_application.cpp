@@ -2,12 +2,16 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "mapplication.h"
+#include "program_arguments.h"
 #include "rbf_builder.h"
 #include "report_command.h"
 #include "texts.h"
@@ -95,6 +99,7 @@ class ApplicationTest : public QObject {
   void cleanup();
 
   void carriesIdentity();
+  void announcesLanguageWithOneSignal();
   void startsInRussian();
   void switchesLanguage();
   void textsFollowLanguage_data();
@@ -109,8 +114,10 @@ class ApplicationTest : public QObject {
 
   void resourceListing();
   void iconsHaveTheirSizes();
+  void catalogueFollowsSources();
 
   void engineVersion();
+  void deletedCommandIsForgotten();
   void conversionSignals();
   void conversionWithLogLevelIsSilent();
   void rejectedFileEndsWithoutProgressEnd();
@@ -119,8 +126,6 @@ class ApplicationTest : public QObject {
   void refusedPaths_data();
   void refusedPaths();
   void unusableWorkDirectory();
-
-  void deletedCommandIsForgotten();
 
  private:
   QString writeMeasurement(const QString& name, const fixture::rbf_file& file = {}) const;
@@ -157,6 +162,18 @@ void ApplicationTest::carriesIdentity() {
   QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("0.1.0"));
   QVERIFY(Report::Command::instance() != nullptr);
   QCOMPARE(Report::Command::instance()->parent(), application);
+}
+
+void ApplicationTest::announcesLanguageWithOneSignal() {
+  const QMetaObject& meta = MApplication::staticMetaObject;
+  QCOMPARE(QByteArray(meta.className()), QByteArray("MApplication"));
+  QCOMPARE(meta.superClass(), &QApplication::staticMetaObject);
+  QCOMPARE(meta.methodCount() - meta.methodOffset(), 1);
+  const QMetaMethod signal = meta.method(meta.methodOffset());
+  QCOMPARE(signal.methodType(), QMetaMethod::Signal);
+  QCOMPARE(signal.methodSignature(), QByteArray("translationChanged(int)"));
+  QCOMPARE(signal.parameterNames(), QList<QByteArray>{QByteArray()});
+  QCOMPARE(meta.propertyCount() - meta.propertyOffset(), 0);
 }
 
 void ApplicationTest::startsInRussian() {
@@ -290,8 +307,56 @@ void ApplicationTest::iconsHaveTheirSizes() {
   QVERIFY(readAll(QStringLiteral(":/icons/icons-quest.svg")).contains("viewBox=\"0 0 106 106\""));
 }
 
+// The catalogue is what lupdate makes of the shell's sources, as the update_translations
+// target runs it: every text found, nothing obsolete, no form contexts.
+void ApplicationTest::catalogueFollowsSources() {
+  const QString sourceDir = qEnvironmentVariable("QUORIX_SOURCE_DIR");
+  QVERIFY(!sourceDir.isEmpty());
+  // Qt's own tools directory first: the build's lupdate is the one there.
+  QString lupdate = QStandardPaths::findExecutable(QStringLiteral("lupdate"),
+                                                   {QLibraryInfo::location(QLibraryInfo::BinariesPath)});
+  if (lupdate.isEmpty()) lupdate = QStandardPaths::findExecutable(QStringLiteral("lupdate"));
+  QVERIFY2(!lupdate.isEmpty(), "lupdate must be installed");
+  const QString committed = sourceDir + "/translations/gui_ru.ts";
+  const QString refreshed = workDir.filePath("gui_ru.ts");
+  QFile::remove(refreshed);
+  QVERIFY(QFile::copy(committed, refreshed));
+  QVERIFY(QFile::setPermissions(refreshed, QFile::ReadOwner | QFile::WriteOwner));
+  QStringList arguments{"-silent", "-locations", "none"};
+  for (const QFileInfo& file : QDir(sourceDir + "/app").entryInfoList({"*.cpp", "*.h"}, QDir::Files, QDir::Name))
+    arguments << file.filePath();
+  QProcess process;
+  process.start(lupdate, arguments << "-ts" << refreshed);
+  QVERIFY(process.waitForFinished(60000));
+  QCOMPARE(process.exitCode(), 0);
+
+  const QByteArray text = readAll(refreshed);
+  QCOMPARE(text, readAll(committed));
+  QCOMPARE(text.count("<message>"), 44);
+  QCOMPARE(text.count("<context>"), 3);
+  QVERIFY(!text.contains("obsolete"));
+  QVERIFY(!text.contains("vanished"));
+  QVERIFY(!text.contains("<name>MainWindow</name>"));
+}
+
 void ApplicationTest::engineVersion() {
   QString text = QStringLiteral("stale");
+  QCOMPARE(application->engineVersion(&text), int(ConvertOk));
+  QCOMPARE(text, QStringLiteral("1.0.1"));
+}
+
+// Leaves a command in place as the application made it, so that no other test depends on
+// when this one runs.
+void ApplicationTest::deletedCommandIsForgotten() {
+  delete Report::Command::instance();
+  QCOMPARE(Report::Command::instance(), nullptr);
+  QString text = QStringLiteral("stale");
+  QCOMPARE(application->engineVersion(&text), int(VersionUnavailable));
+  QCOMPARE(text, QString());
+
+  new Report::Command(application);
+  QVERIFY(Report::Command::instance() != nullptr);
+  QCOMPARE(Report::Command::instance()->parent(), application);
   QCOMPARE(application->engineVersion(&text), int(ConvertOk));
   QCOMPARE(text, QStringLiteral("1.0.1"));
 }
@@ -387,33 +452,15 @@ void ApplicationTest::unusableWorkDirectory() {
            int(EngineNotCreated));
 }
 
-// Runs last: afterwards a fresh command takes the place of the deleted one.
-void ApplicationTest::deletedCommandIsForgotten() {
-  delete Report::Command::instance();
-  QCOMPARE(Report::Command::instance(), nullptr);
-  QString text = QStringLiteral("stale");
-  QCOMPARE(application->engineVersion(&text), int(VersionUnavailable));
-  QCOMPARE(text, QString());
-  new Report::Command(application);
-  QVERIFY(Report::Command::instance() != nullptr);
-}
-
 // Qt's offscreen platform keeps its screen objects to the end of the process; that is not ours.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libqoffscreen.so\n"; }
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  QByteArrayList arguments{argv[0], "-x", "3"};
-  for (int index = 1; index < argc; ++index) arguments << argv[index];
-  std::vector<char*> pointers;
-  for (QByteArray& argument : arguments) pointers.push_back(argument.data());
-  int count = int(pointers.size());
-  MApplication application(count, pointers.data());
+  program_arguments arguments(argc, argv, {"-x", "3"});
+  MApplication application(arguments.count(), arguments.vector());
   ApplicationTest test;
-  // Qt Test must not see the program's own "-x 3".
-  QStringList testArguments{QString::fromLocal8Bit(argv[0])};
-  for (int index = 1; index < argc; ++index) testArguments << QString::fromLocal8Bit(argv[index]);
-  return QTest::qExec(&test, testArguments);
+  return QTest::qExec(&test, argc, argv);
 }
 
 #include "test_application.moc"

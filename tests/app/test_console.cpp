@@ -10,6 +10,7 @@
 namespace {
 
 struct Run {
+  bool finished = false;  // ended before the time limit
   int exitCode = -1;
   QProcess::ExitStatus exitStatus = QProcess::CrashExit;
   QStringList lines;  // stderr, one entry per line, without the final newline
@@ -87,6 +88,8 @@ class ConsoleTest : public QObject {
   void printsValidationMessages();
 
   void worksWithoutDisplayOrPlatform();
+  void qtOptionsTakeTheirValues_data();
+  void qtOptionsTakeTheirValues();
   void staysReadableUnderPlainLocale();
   void showsTextDespiteSystemLoggingRules();
 
@@ -102,9 +105,10 @@ class ConsoleTest : public QObject {
   void infoLevelShowsEngineLog();
 
  private:
-  Run run(const QStringList& arguments, const QProcessEnvironment& environment) const;
+  Run run(const QStringList& arguments, const QProcessEnvironment& environment, int timeoutMs = 120000) const;
   Run run(const QStringList& arguments) const { return run(arguments, baseEnvironment()); }
   QProcessEnvironment baseEnvironment() const;
+  QProcessEnvironment noDisplayEnvironment() const;
   QString writeMeasurement(const QString& name) const;
   void checkQuietSuccess(const Run& result) const;
 
@@ -131,16 +135,23 @@ QProcessEnvironment ConsoleTest::baseEnvironment() const {
   return environment;
 }
 
-Run ConsoleTest::run(const QStringList& arguments, const QProcessEnvironment& environment) const {
+QProcessEnvironment ConsoleTest::noDisplayEnvironment() const {
+  QProcessEnvironment environment = baseEnvironment();
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) environment.remove(QLatin1String(name));
+  return environment;
+}
+
+Run ConsoleTest::run(const QStringList& arguments, const QProcessEnvironment& environment, int timeoutMs) const {
   QProcess process;
   process.setProcessEnvironment(environment);
   process.start(program, arguments);
   Run result;
-  if (!process.waitForFinished(120000)) {
+  if (!process.waitForFinished(timeoutMs)) {
     process.kill();
     process.waitForFinished();
     return result;
   }
+  result.finished = true;
   result.exitCode = process.exitCode();
   result.exitStatus = process.exitStatus();
   QString text = QString::fromUtf8(process.readAllStandardError());
@@ -217,8 +228,7 @@ void ConsoleTest::printsValidationMessages() {
 }
 
 void ConsoleTest::worksWithoutDisplayOrPlatform() {
-  QProcessEnvironment environment = baseEnvironment();
-  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) environment.remove(QLatin1String(name));
+  const QProcessEnvironment environment = noDisplayEnvironment();
   const Run console = run({"-g"}, environment);
   QCOMPARE(console.exitCode, 0);
   QCOMPARE(console.lines, consoleHelp());
@@ -227,6 +237,62 @@ void ConsoleTest::worksWithoutDisplayOrPlatform() {
   QCOMPARE(help.lines, windowHelp());
   const Run version = run({"-v"}, environment);
   QCOMPARE(version.lines, versionLines());
+}
+
+// Qt takes its own options, with the argument after them, before the program looks for its keys.
+// Without a display every call ends: with the text its keys ask for, or with Qt's own message
+// when only the window is left.
+void ConsoleTest::qtOptionsTakeTheirValues_data() {
+  QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<QStringList>("expected");  // empty: the window, which finds no display
+  QTest::addColumn<QString>("qtNotice");      // what Qt says first about a value it took
+  const QStringList window;
+  QTest::newRow("-style -v") << QStringList{"-style", "-v"} << window << QString();
+  QTest::newRow("--style -v") << QStringList{"--style", "-v"} << window << QString();
+  QTest::newRow("-stylesheet -h") << QStringList{"-stylesheet", "-h"} << window << QString();
+  QTest::newRow("-platformtheme -g") << QStringList{"-platformtheme", "-g"} << window << QString();
+  QTest::newRow("-session --h") << QStringList{"-session", "--h"} << window << QString();
+  QTest::newRow("-qwindowtitle -v") << QStringList{"-qwindowtitle", "-v"} << window << QString();
+  QTest::newRow("-plugin -v") << QStringList{"-plugin", "-v"} << window << QString();
+  QTest::newRow("-qmljsdebugger -v") << QStringList{"-qmljsdebugger", "-v"} << window << QString();
+  QTest::newRow("-i -style -v") << QStringList{"-i", "-style", "-v"} << window << QString();
+  // The platform options are taken first, so -plugin is left alone and takes nothing.
+  QTest::newRow("-plugin -platformtheme -v") << QStringList{"-plugin", "-platformtheme", "-v"} << window << QString();
+  QTest::newRow("-style fusion -v") << QStringList{"-style", "fusion", "-v"} << versionLines() << QString();
+  QTest::newRow("-style=fusion -v") << QStringList{"-style=fusion", "-v"} << versionLines() << QString();
+  QTest::newRow("-v -style") << QStringList{"-v", "-style"} << versionLines() << QString();
+  // -style is taken before -stylesheet, so it takes "-stylesheet" and -h stays a key.
+  QTest::newRow("-style -stylesheet -h") << QStringList{"-style", "-stylesheet", "-h"} << windowHelp()
+                                         << "invalid style override '-stylesheet'";
+  QTest::newRow("---style -v") << QStringList{"---style", "-v"} << versionLines() << QString();
+  // Only the xcb platform takes a value after -display; offscreen leaves -v a key.
+  QTest::newRow("-display -v") << QStringList{"-display", "-v"} << versionLines() << QString();
+  QTest::newRow("-g -style -h") << QStringList{"-g", "-style", "-h"} << consoleHelp()
+                                << "invalid style override '-h'";
+}
+
+void ConsoleTest::qtOptionsTakeTheirValues() {
+  QFETCH(QStringList, arguments);
+  QFETCH(QStringList, expected);
+  QFETCH(QString, qtNotice);
+  const Run result = run(arguments, noDisplayEnvironment(), 60000);
+  QVERIFY2(result.finished, "still running after a minute");
+  if (expected.isEmpty()) {
+    QVERIFY(result.exitStatus == QProcess::CrashExit || result.exitCode != 0);
+    QVERIFY2(!result.lines.filter(QStringLiteral("could not connect to display")).isEmpty(),
+             qPrintable(result.lines.join('\n')));
+    QVERIFY(!result.lines.contains(versionLines().last()));
+    return;
+  }
+  QCOMPARE(result.exitStatus, QProcess::NormalExit);
+  QCOMPARE(result.exitCode, 0);
+  const int noticeLines = int(result.lines.size() - expected.size());
+  QCOMPARE(result.lines.mid(noticeLines), expected);
+  const QStringList notice = result.lines.mid(0, noticeLines);
+  if (qtNotice.isEmpty())
+    QCOMPARE(notice, QStringList());
+  else
+    QVERIFY2(!notice.filter(qtNotice).isEmpty(), qPrintable(notice.join('\n')));
 }
 
 void ConsoleTest::staysReadableUnderPlainLocale() {

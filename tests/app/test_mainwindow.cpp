@@ -19,6 +19,7 @@
 #include "form_checks.h"
 #include "mainwindow.h"
 #include "mapplication.h"
+#include "program_arguments.h"
 #include "engine_runner.h"
 #include "rbf_builder.h"
 #include "report_command.h"
@@ -133,6 +134,9 @@ struct box_texts {
   QString title, text, informative;
   int buttons = 0;
   bool hasIcon = true;
+  Qt::TextFormat textFormat = Qt::AutoText;
+  Qt::TextFormat informativeFormat = Qt::AutoText;  // of the label that shows the informative text
+  QString informativeShown;                         // what that label holds
 };
 
 form_checks::modal_catcher catchBox(box_texts* seen) {
@@ -144,6 +148,12 @@ form_checks::modal_catcher catchBox(box_texts* seen) {
     seen->informative = box->informativeText();
     seen->buttons = box->buttons().size();
     seen->hasIcon = box->icon() != QMessageBox::NoIcon;
+    seen->textFormat = box->textFormat();
+    for (QLabel* label : box->findChildren<QLabel*>()) {
+      if (label->text() != seen->informative) continue;
+      seen->informativeFormat = label->textFormat();
+      seen->informativeShown = label->text();
+    }
   });
 }
 
@@ -172,7 +182,9 @@ class MainWindowTest : public QObject {
   void saveOneReport();
   void saveFourReports();
   void failingJobAmongGoodOnes();
+  void resultShowsPathsAsTyped();
   void blankSourceFailsEveryJob();
+  void savePassesTheLogLevel();
 
  private:
   void switchLanguage(QToolButton* flag, MainWindow& window, const QString& title);
@@ -700,6 +712,40 @@ void MainWindowTest::failingJobAmongGoodOnes() {
   QVERIFY(QFileInfo(out.filePath("run_ru.pdf")).isFile());
 }
 
+// Names that look like markup must reach the box as they are, with the job lines apart.
+void MainWindowTest::resultShowsPathsAsTyped() {
+  QTemporaryDir out;
+  QVERIFY(QDir(out.path()).mkdir("<i>x"));
+  const QString dir = out.filePath("<i>x");
+  const QString source = measurementFile("<b>run&amp;.rbf");
+  MainWindow window;
+  window.show();
+  Ui_MainWindow& ui = form(window);
+  window.setInputFile(source);
+  window.setOutputDir(dir);
+  ui.checkBox_formatTxt->setChecked(true);
+
+  box_texts seen;
+  auto catcher = catchBox(&seen);
+  ui.pushButton_save->click();
+  QTRY_VERIFY_WITH_TIMEOUT(catcher.caught(), 60000);
+  const QString expected = "Ok:      " + dir + "/<b>run&amp;_ru.pdf\n\n" + "Ok:      " + dir + "/<b>run&amp;_ru.txt";
+  QCOMPARE(seen.informative, expected);
+  QCOMPARE(seen.informativeShown, expected);
+  QCOMPARE(seen.informativeFormat, Qt::PlainText);
+  QCOMPARE(seen.textFormat, Qt::PlainText);
+  QCOMPARE(QDir(dir).entryList(QDir::Files), (QStringList{"<b>run&amp;_ru.pdf", "<b>run&amp;_ru.txt"}));
+
+  // The validation box is plain as well.
+  ui.lineEdit_to->clear();
+  box_texts validation;
+  auto second = catchBox(&validation);
+  ui.pushButton_save->click();
+  QTRY_VERIFY(second.caught());
+  QCOMPARE(validation.informativeFormat, Qt::PlainText);
+  QCOMPARE(validation.textFormat, Qt::PlainText);
+}
+
 void MainWindowTest::blankSourceFailsEveryJob() {
   QTemporaryDir out;
   MainWindow window;
@@ -722,11 +768,48 @@ void MainWindowTest::blankSourceFailsEveryJob() {
   QVERIFY(QDir(dir).entryList(QDir::Files).isEmpty());
 }
 
+// Setting a log level switches the engine's progress callbacks off, so the command's
+// progress signals show whether each conversion of a save got the command line's level.
+void MainWindowTest::savePassesTheLogLevel() {
+  QCOMPARE(MApplication::instance()->logLevel(), 5);
+  const QString source = measurementFile("level.rbf");
+  QTemporaryDir out;
+  Report::Command* command = Report::Command::instance();
+  QSignalSpy progress(command, &Report::Command::progressInc);
+  QSignalSpy ends(command, &Report::Command::progressEnd);
+  // Without a level the same conversion signals.
+  QCOMPARE(command->convert(QCoreApplication::applicationDirPath(), source, out.filePath("control.txt"), Txt, English,
+                            -1),
+           int(ConvertOk));
+  QVERIFY(progress.count() > 0);
+  QCOMPARE(ends.count(), 1);
+  progress.clear();
+  ends.clear();
+
+  MainWindow window;
+  window.show();
+  Ui_MainWindow& ui = form(window);
+  window.setInputFile(source);
+  window.setOutputDir(out.path());
+  ui.checkBox_formatTxt->setChecked(true);
+  ui.checkBox_langEn->setChecked(true);
+  box_texts seen;
+  auto catcher = catchBox(&seen);
+  ui.pushButton_save->click();
+  QTRY_VERIFY_WITH_TIMEOUT(catcher.caught(), 120000);
+  QCOMPARE(seen.text, QString::fromUtf8("Отчеты были успешно сохранены"));
+  QCOMPARE(QDir(out.path()).entryList(QDir::Files).size(), 5);
+  QCOMPARE(progress.count(), 0);
+  QCOMPARE(ends.count(), 0);
+}
+
 // Qt's offscreen platform keeps its screen objects to the end of the process; that is not ours.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libqoffscreen.so\n"; }
 
 int main(int argc, char** argv) {
-  MApplication application(argc, argv);
+  // A log level on the command line, as a user may give one; the saves must pass it on.
+  program_arguments arguments(argc, argv, {"-x", "5"});
+  MApplication application(arguments.count(), arguments.vector());
   MainWindowTest test;
   return QTest::qExec(&test, argc, argv);
 }
