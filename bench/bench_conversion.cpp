@@ -1,5 +1,6 @@
 // What one conversion costs, in-process: whole reports and their stages.
-// Run by hand: build with -DQUORIX_BENCH=ON, then build/bench/bench_conversion.
+// Run by hand (see the README): configure build-bench/ with -DQUORIX_BENCH=ON,
+// build it, then run build-bench/bench/bench_conversion.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 

@@ -193,9 +193,6 @@ void AboutAppTest::takesNoFocusAndShowsNoIcon() {
   QVERIFY(ui.verticalSpacer_iconTop->geometry().width() > 0);
 }
 
-// Qt's offscreen platform keeps its screen objects to the end of the process; that is not ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libqoffscreen.so\n"; }
-
 int main(int argc, char** argv) {
   MApplication application(argc, argv);
   AboutAppTest test;

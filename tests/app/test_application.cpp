@@ -452,9 +452,6 @@ void ApplicationTest::unusableWorkDirectory() {
            int(EngineNotCreated));
 }
 
-// Qt's offscreen platform keeps its screen objects to the end of the process; that is not ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libqoffscreen.so\n"; }
-
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   program_arguments arguments(argc, argv, {"-x", "3"});

@@ -803,9 +803,6 @@ void MainWindowTest::savePassesTheLogLevel() {
   QCOMPARE(ends.count(), 0);
 }
 
-// Qt's offscreen platform keeps its screen objects to the end of the process; that is not ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libqoffscreen.so\n"; }
-
 int main(int argc, char** argv) {
   // A log level on the command line, as a user may give one; the saves must pass it on.
   program_arguments arguments(argc, argv, {"-x", "5"});
