@@ -14,7 +14,7 @@
 #include "examples.h"
 #include "order870_builder.h"
 #include "rbf_builder.h"
-#include "support_files.h"
+#include "report_probe.h"
 #include "to_pdf.h"
 
 namespace {
@@ -60,18 +60,6 @@ const std::string& service_file() {
   return path;
 }
 
-void write_support_files() {
-  for (const support_file& file : support_files) {
-    FILE* stream = std::fopen(file.name, "wb");
-    std::fwrite(file.bytes, 1, file.size, stream);
-    std::fclose(stream);
-  }
-}
-
-void remove_support_files() {
-  for (const support_file& file : support_files) std::remove(file.name);
-}
-
 void BM_SelftestTxt(benchmark::State& state) {
   for (auto _ : state) convert(selftest_file(), false, true);
 }
@@ -87,16 +75,15 @@ void BM_ServiceTestPdf(benchmark::State& state) {
 }
 
 void BM_SupportFilesWrittenAndRemoved(benchmark::State& state) {
-  std::filesystem::current_path(bench_dir().path());
   for (auto _ : state) {
-    write_support_files();
-    remove_support_files();
+    fixture::write_support_files(bench_dir().path());
+    fixture::remove_support_files(bench_dir().path());
   }
 }
 
 void BM_ChartRendered(benchmark::State& state) {
   std::filesystem::current_path(bench_dir().path());
-  write_support_files();
+  fixture::write_support_files(bench_dir().path());
   for (auto _ : state) {
     report_plot* plot = plot_create(10, plot_double);
     double* x = static_cast<double*>(plot->x);
@@ -108,12 +95,12 @@ void BM_ChartRendered(benchmark::State& state) {
     plot_render(plot);
     plot_free(plot);
   }
-  remove_support_files();
+  fixture::remove_support_files(bench_dir().path());
 }
 
 void BM_EmptyPdfCreatedAndSaved(benchmark::State& state) {
   std::filesystem::current_path(bench_dir().path());
-  write_support_files();
+  fixture::write_support_files(bench_dir().path());
   const std::string path = bench_dir().file("empty.pdf");
   for (auto _ : state) {
     pdf_writer writer{};
@@ -121,7 +108,7 @@ void BM_EmptyPdfCreatedAndSaved(benchmark::State& state) {
     pdf_save(&writer, path.c_str());
     pdf_free(&writer);
   }
-  remove_support_files();
+  fixture::remove_support_files(bench_dir().path());
 }
 
 BENCHMARK(BM_SelftestTxt)->Unit(benchmark::kMillisecond);

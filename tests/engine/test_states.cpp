@@ -292,20 +292,24 @@ TEST(Interface, PathsThatDoNotFitAreRefusedAndTheOldOneStays) {
 
 TEST(Interface, RefusedSourcePathLeavesTheRunOnTheOldOne) {
   temp_dir dir;
-  conversion request;
-  request.source = dir.file(std::string(300 - dir.path().size() - 1, 's'));
-  request.support_dir = dir.path();
-  const conversion_result refused = run_conversion(request);
-  EXPECT_EQ(refused.status, -1);
-  EXPECT_TRUE(fixture::log_contains(refused, "ERROR rbf.cpp: Unknown source file name"));
-  EXPECT_FALSE(fixture::log_contains(refused, "Can't open file"));
-
   directory_keeper keeper;
+  const std::string refused = dir.file(std::string(300 - dir.path().size() - 1, 's'));
+  {
+    log_capture capture;
+    rbf_context* context = engine_create(dir.path().c_str());
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(engine_set_source(context, refused.c_str()), -1);
+    EXPECT_EQ(engine_run(context), -1);
+    engine_destroy(context);
+    EXPECT_TRUE(capture.contains("ERROR rbf.cpp: Unknown source file name"));
+    EXPECT_FALSE(capture.contains("Can't open file"));
+  }
+
   rbf_context* context = engine_create(dir.path().c_str());
   ASSERT_NE(context, nullptr);
   const std::string source = valid_file(dir);
   EXPECT_EQ(engine_set_source(context, source.c_str()), 0);
-  EXPECT_EQ(engine_set_source(context, request.source.c_str()), -1);
+  EXPECT_EQ(engine_set_source(context, refused.c_str()), -1);
   EXPECT_EQ(engine_run(context), 0);
   engine_destroy(context);
 }
