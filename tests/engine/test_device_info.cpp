@@ -2,8 +2,6 @@
 // report shows it, and the TRACE lines that log the decoded fields.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -13,6 +11,7 @@
 #include "meta_1.h"
 #include "meta_2.h"
 #include "rbf_builder.h"
+#include "stderr_capture.h"
 
 namespace {
 
@@ -176,19 +175,8 @@ TEST(DeviceInfo, TraceLinesComeInOrderBeforeTheFirstLine) {
 TEST(DeviceInfo, ZeroLetterPutsNoZeroByteIntoTheLogStream) {
   fixture::device_info info;
   info.l1 = 0;
-  std::fflush(stderr);
-  const int saved = dup(STDERR_FILENO);
-  FILE* capture = std::tmpfile();
-  ASSERT_NE(capture, nullptr);
-  dup2(fileno(capture), STDERR_FILENO);
-  const fixture::conversion_result run = traced_run(2, fixture::meta_v2(info));
-  std::fflush(stderr);
-  dup2(saved, STDERR_FILENO);
-  close(saved);
-  std::rewind(capture);
-  std::string stream;
-  for (int ch; (ch = std::fgetc(capture)) != EOF;) stream.push_back(char(ch));
-  std::fclose(capture);
+  fixture::conversion_result run;
+  const std::string stream = fixture::stderr_during([&] { run = traced_run(2, fixture::meta_v2(info)); });
   ASSERT_EQ(run.status, 0);
   EXPECT_NE(stream.find("HWREV_old: (2.3/5.7)\n"), std::string::npos);
   EXPECT_NE(stream.find("HWREV_new: C12D/2.3/5.7\n"), std::string::npos);

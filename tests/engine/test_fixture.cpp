@@ -27,8 +27,7 @@ TEST(Fixture, FileLayoutPutsSectionsAfterTheHeader) {
 // A value that a setter refuses fails the test instead of running something else.
 TEST(Fixture, RunnerThrowsWhenASetterRefuses) {
   fixture::temp_dir dir;
-  const std::string source = dir.file("valid.rbf");
-  fixture::write_file(source, fixture::rbf_file{}.build());
+  const std::string source = fixture::valid_file(dir);
   const std::string too_long = dir.file(std::string(300, 'x'));
   struct refused_case {
     const char* what;

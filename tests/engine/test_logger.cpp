@@ -1,7 +1,6 @@
 // The log line as the standard error stream and the stream sink show it, the
 // level and quiet filters, the sink slots and the one time of a message.
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -13,38 +12,11 @@
 #include <vector>
 
 #include "logger.h"
+#include "stderr_capture.h"
 
 namespace {
 
-// Everything the logger writes to the standard error stream while it lives.
-class stderr_capture {
- public:
-  stderr_capture() {
-    std::fflush(stderr);
-    file_ = std::tmpfile();
-    saved_ = dup(STDERR_FILENO);
-    dup2(fileno(file_), STDERR_FILENO);
-  }
-  ~stderr_capture() { restore(); }
-  std::string text() {
-    restore();
-    std::string content;
-    std::rewind(file_);
-    for (int c; (c = std::fgetc(file_)) != EOF;) content += char(c);
-    return content;
-  }
-
- private:
-  void restore() {
-    if (saved_ < 0) return;
-    std::fflush(stderr);
-    dup2(saved_, STDERR_FILENO);
-    close(saved_);
-    saved_ = -1;
-  }
-  FILE* file_;
-  int saved_ = -1;
-};
+using fixture::stderr_capture;
 
 std::string stream_text(FILE* stream) {
   std::fflush(stream);
@@ -160,7 +132,8 @@ TEST(Logger, AllOutputsOfOneMessageShowOneTime) {
   EXPECT_EQ(late.substr(19), " FATAL t.cpp:3: one time\n");
 }
 
-int counting_calls[40];
+constexpr int sink_slots = 32;
+int counting_calls[sink_slots + 1];
 template <int n>
 void counting_sink(log_event*) {
   ++counting_calls[n];
@@ -171,21 +144,30 @@ std::vector<log_sink> counting_sinks(std::integer_sequence<int, n...>) {
   return {counting_sink<n>...};
 }
 
-TEST(Logger, ThirtyThirdSinkIsRefusedAndTheOthersKeepWorking) {
-  // Earlier tests hold three slots; fill the rest.
-  const std::vector<log_sink> sinks = counting_sinks(std::make_integer_sequence<int, 40>{});
-  int added = 0;
-  size_t next = 0;
-  while (next < sinks.size() && log_add_sink(sinks[next], nullptr, LOG_LEVEL_TRACE) == 0) {
-    ++added;
-    ++next;
-  }
-  ASSERT_LT(next, sinks.size());
-  EXPECT_EQ(log_add_sink(sinks[next], nullptr, LOG_LEVEL_TRACE), -1);
-  EXPECT_EQ(log_add_stream_sink(stderr, LOG_LEVEL_TRACE), -1);
+// Fills every slot of a fresh process; the number of faults found.
+int fill_every_slot() {
+  const std::vector<log_sink> sinks = counting_sinks(std::make_integer_sequence<int, sink_slots + 1>{});
+  int faults = 0;
+  auto check = [&](bool holds, const char* what) {
+    if (holds) return;
+    std::fprintf(stderr, "fault: %s\n", what);
+    ++faults;
+  };
+  for (int i = 0; i < sink_slots; ++i) check(log_add_sink(sinks[i], nullptr, LOG_LEVEL_TRACE) == 0, "a free slot refused");
+  check(log_add_sink(sinks[sink_slots], nullptr, LOG_LEVEL_TRACE) == -1, "thirty-third sink taken");
+  check(log_add_stream_sink(stderr, LOG_LEVEL_TRACE) == -1, "stream sink taken beyond the slots");
   log_message(LOG_LEVEL_DEBUG, "s.cpp", 1, "to every sink");
-  for (int i = 0; i < added; ++i) EXPECT_EQ(counting_calls[i], 1) << i;
-  EXPECT_EQ(counting_calls[added], 0);
+  for (int i = 0; i < sink_slots; ++i) check(counting_calls[i] == 1, "a sink missed the message");
+  check(counting_calls[sink_slots] == 0, "the refused sink got the message");
+  return faults;
+}
+
+// Sinks stay for the life of the process, so the slots are filled in a
+// process of its own: it starts with all of them free, and the other tests
+// keep theirs whatever order they run in.
+TEST(Logger, ThirtyThirdSinkIsRefusedAndTheOthersKeepWorking) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(_exit(fill_every_slot()), ::testing::ExitedWithCode(0), "");
 }
 
 int lock_calls[2];

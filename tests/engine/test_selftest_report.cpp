@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +10,7 @@
 #include "engine_runner.h"
 #include "examples.h"
 #include "rbf_builder.h"
+#include "report_probe.h"
 
 namespace {
 
@@ -143,27 +142,6 @@ std::string selftest_source(const fixture::temp_dir& dir) {
   return path;
 }
 
-std::string run_program(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return output;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-  pclose(pipe);
-  return output;
-}
-
-std::string page_text(const std::string& pdf, int page) {
-  return run_program("pdftotext -layout -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" + pdf +
-                     "' -");
-}
-
-int page_count(const std::string& pdf) {
-  const std::string info = run_program("pdfinfo '" + pdf + "'");
-  const size_t at = info.find("Pages:");
-  return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
-}
-
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // The words of a text, so table cells compare without their padding.
@@ -281,10 +259,10 @@ int SelftestPdf::status_[2] = {-1, -1};
 // rows 10 to 29 go to page 3.
 TEST_F(SelftestPdf, PagesFollowThePageModel) {
   ASSERT_EQ(status_[0], 0);
-  ASSERT_EQ(page_count(pdf(0)), 3);
-  const std::string page1 = page_text(pdf(0), 1);
-  const std::string page2 = page_text(pdf(0), 2);
-  const std::string page3 = page_text(pdf(0), 3);
+  ASSERT_EQ(fixture::pdf_page_count(pdf(0)), 3);
+  const std::string page1 = fixture::pdf_text(pdf(0), 1);
+  const std::string page2 = fixture::pdf_text(pdf(0), 2);
+  const std::string page3 = fixture::pdf_text(pdf(0), 3);
   for (const char* line : {"Device info", "Vendor: Vortan", "S/N: 123456", "MCU: v.1.2.3-4", "SYS FPGA: v.5.6.7-8",
                            "EXP FPGA: v.0.1.2", "BOOT: v.1.0.7", "FILES: F-2.4", "HWREV: BC12D/2.3/5.7",
                            "Test string: 0\n", "Test string: 27\n"})
@@ -306,9 +284,9 @@ TEST_F(SelftestPdf, PagesFollowThePageModel) {
 
 TEST_F(SelftestPdf, RussianPagesCarryTheRussianTexts) {
   ASSERT_EQ(status_[1], 0);
-  ASSERT_EQ(page_count(pdf(1)), 3);
-  const std::string page1 = page_text(pdf(1), 1);
-  const std::string page2 = page_text(pdf(1), 2);
+  ASSERT_EQ(fixture::pdf_page_count(pdf(1)), 3);
+  const std::string page1 = fixture::pdf_text(pdf(1), 1);
+  const std::string page2 = fixture::pdf_text(pdf(1), 2);
   for (const char* line : {"Информация о приборе", "Производитель: Vortan", "Серийный номер: 123456", "Русский",
                            "Тестовая строка: 0\n", "Тестовая строка: 27\n"})
     EXPECT_TRUE(contains(page1, line)) << line;
@@ -321,7 +299,7 @@ TEST_F(SelftestPdf, RussianPagesCarryTheRussianTexts) {
 TEST_F(SelftestPdf, ChartIsOneRgbImageOnThePageAfterTheDeviceBlock) {
   ASSERT_EQ(status_[0], 0);
   // Columns of pdfimages -list: page num type width height color comp bpc ...
-  std::istringstream list(run_program("pdfimages -list '" + pdf(0) + "'"));
+  std::istringstream list(fixture::run_command("pdfimages -list '" + pdf(0) + "'"));
   std::vector<std::vector<std::string>> images;
   for (std::string line; std::getline(list, line);) {
     const std::vector<std::string> columns = words(line);
@@ -333,59 +311,43 @@ TEST_F(SelftestPdf, ChartIsOneRgbImageOnThePageAfterTheDeviceBlock) {
 
   // The placement in the page content: 400 x 300 points at x = (W - 400) / 2;
   // on page 2 after 12 test strings y = 794.796 - 12 x 16 - 310, drawn 5 above.
-  const std::string qdf = dir_->file("en.qdf");
-  run_program("qpdf --qdf --object-streams=disable '" + pdf(0) + "' '" + qdf + "'");
-  const std::string content = fixture::read_text(qdf);
-  const size_t at = content.find("400 0 0 300 ");
-  ASSERT_NE(at, std::string::npos) << "no image placement";
-  std::istringstream placement(content.substr(at + 12, 40));
-  double x = 0, y = 0;
-  std::string operation;
-  placement >> x >> y >> operation;
-  EXPECT_EQ(operation, "cm");
-  EXPECT_NEAR(x, 97.638, 0.01);
-  EXPECT_NEAR(y, 297.796, 0.01);
+  const fixture::pdf_layout layout = fixture::read_pdf_layout(pdf(0));
+  ASSERT_EQ(layout.images.size(), 1u) << "no image placement";
+  const fixture::pdf_box& placement = layout.images[0];
+  EXPECT_EQ(placement.page, 2);
+  EXPECT_NEAR(placement.width, 400, 0.01);
+  EXPECT_NEAR(placement.height, 300, 0.01);
+  EXPECT_NEAR(placement.x, 97.638, 0.01);
+  EXPECT_NEAR(placement.y, 297.796, 0.01);
 }
 
 // Boxes drawn per page in the uncompressed content: the frame, then five cells
 // per table row, 10 rows under the chart on page 2 and 20 on page 3.
 TEST_F(SelftestPdf, TableRowsSplitAfterTheTenthRow) {
   ASSERT_EQ(status_[0], 0);
-  const std::string qdf = dir_->file("boxes.qdf");
-  run_program("qpdf --qdf --object-streams=disable '" + pdf(0) + "' '" + qdf + "'");
-  const std::string content = fixture::read_text(qdf);
-  std::vector<int> boxes;
-  std::vector<std::string> first_box;
-  for (int page = 1; page <= 3; ++page) {
-    const size_t start = content.find("%% Contents for page " + std::to_string(page));
-    ASSERT_NE(start, std::string::npos) << page;
-    const size_t end = content.find("endstream", start);
-    std::istringstream stream(content.substr(start, end - start));
-    int count = 0;
-    std::vector<std::string> box;
-    for (std::string line; std::getline(stream, line);) {
-      const std::vector<std::string> operands = words(line);
-      if (operands.size() != 5 || operands[4] != "re") continue;
-      ++count;
-      if (count == 2) box = operands;  // the first box after the frame
-    }
-    boxes.push_back(count);
-    first_box.push_back(box.empty() ? "" : box[0] + " " + box[1]);
+  const fixture::pdf_layout layout = fixture::read_pdf_layout(pdf(0));
+  ASSERT_EQ(layout.pages, 3);
+  std::vector<int> boxes(3, 0);
+  std::vector<const fixture::pdf_box*> first_box(3, nullptr);
+  for (const fixture::pdf_box& box : layout.rectangles) {
+    ASSERT_GE(box.page, 1);
+    ASSERT_LE(box.page, 3);
+    const size_t page = size_t(box.page - 1);
+    if (++boxes[page] == 2) first_box[page] = &box;  // the first box after the frame
   }
   EXPECT_EQ(boxes, (std::vector<int>{1, 1 + 10 * 5, 1 + 20 * 5}));
   // Row 0 sits right under the chart slot (y 292.796): baseline 272.796, box 5 below.
-  ASSERT_FALSE(first_box[1].empty());
-  EXPECT_NEAR(std::stod(first_box[1].substr(first_box[1].find(' '))), 267.796, 0.01);
+  ASSERT_NE(first_box[1], nullptr);
+  EXPECT_NEAR(first_box[1]->y, 267.796, 0.01);
   // Row 10 opens page 3 at the top of the writing area: 794.796 - 20 - 5.
-  ASSERT_FALSE(first_box[2].empty());
-  EXPECT_NEAR(std::stod(first_box[2].substr(first_box[2].find(' '))), 769.796, 0.01);
+  ASSERT_NE(first_box[2], nullptr);
+  EXPECT_NEAR(first_box[2]->y, 769.796, 0.01);
 }
 
 TEST_F(SelftestPdf, DocumentIsWellFormed) {
   for (int language : {0, 1}) {
     ASSERT_EQ(status_[language], 0);
-    const std::string check = run_program("qpdf --check '" + pdf(language) + "' 2>&1");
-    EXPECT_TRUE(contains(check, "No syntax or stream encoding errors")) << check;
+    EXPECT_TRUE(fixture::pdf_is_valid(pdf(language))) << fixture::run_command("qpdf --check '" + pdf(language) + "' 2>&1");
   }
 }
 

@@ -4,14 +4,17 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine_runner.h"
 #include "order870_builder.h"
 #include "output.h"
 #include "report_1.h"
+#include "report_probe.h"
 
 namespace {
 
@@ -466,17 +469,6 @@ TEST(ServiceReport, RussianTitlePageAndWidestCell) {
   EXPECT_TRUE(has_row(lines, {"BW L2", "-2147483648.00000 Мбит/с", "96.50000 Мбит/с", "Пройден"}));
 }
 
-// Output of a shell command, or "" when it cannot run.
-std::string command_output(const std::string& command) {
-  std::string text;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return text;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-  pclose(pipe);
-  return text;
-}
-
 order870_section ten_services() {
   order870_section s;
   s.service_count = 10;
@@ -522,21 +514,20 @@ TEST(ServiceReport, TenServicePdfPagesAndText) {
   const fixture::conversion_result result = fixture::run_conversion(request);
   ASSERT_EQ(result.status, 0);
 
-  EXPECT_EQ(std::system(("qpdf --check " + request.pdf + " > /dev/null 2>&1").c_str()), 0);
-  const std::string info = command_output("pdfinfo " + request.pdf + " 2>/dev/null");
-  const size_t pages_at = info.find("Pages:");
-  ASSERT_NE(pages_at, std::string::npos);
-  const int pages = std::atoi(info.c_str() + pages_at + 6);
+  EXPECT_TRUE(fixture::pdf_is_valid(request.pdf));
+  const int pages = fixture::pdf_page_count(request.pdf);
+  ASSERT_GT(pages, 0);
   EXPECT_EQ(pages, 13);  // 44 body lines or 35 table rows to a page
-  const std::string fonts = command_output("pdffonts " + request.pdf + " 2>/dev/null");
-  EXPECT_EQ(fonts.find(" no "), std::string::npos) << fonts;  // every font embedded
+  const std::vector<std::pair<std::string, bool>> fonts = fixture::pdf_fonts(request.pdf);
+  EXPECT_FALSE(fonts.empty());
+  for (const auto& [name, embedded] : fonts) EXPECT_TRUE(embedded) << name;
 
   // Every page ends with its own number; together the pages carry every
   // line of the text report that is not a table row, in the same order.
   std::string all_pages;
   for (int page = 1; page <= pages; ++page) {
     const std::string n = std::to_string(page);
-    std::string text = command_output("pdftotext -f " + n + " -l " + n + " " + request.pdf + " - 2>/dev/null");
+    std::string text = fixture::pdf_text(request.pdf, page, false);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\f')) text.pop_back();
     const size_t last_line_at = text.rfind('\n');
     EXPECT_EQ(text.substr(last_line_at == std::string::npos ? 0 : last_line_at + 1), n) << "page " << n;
@@ -558,7 +549,7 @@ TEST(ServiceReport, TenServicePdfPagesAndText) {
 
   // Keep the document for a look by eye at its tables.
   const char* keep = std::getenv("QUORIX_KEEP_PDF");
-  if (keep && *keep) std::system(("cp " + request.pdf + " " + keep).c_str());
+  if (keep && *keep) std::filesystem::copy_file(request.pdf, keep, std::filesystem::copy_options::overwrite_existing);
 }
 
 }  // namespace
