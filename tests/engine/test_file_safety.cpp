@@ -31,6 +31,7 @@
 #include "examples.h"
 #include "logger.h"
 #include "rbf_builder.h"
+#include "stderr_capture.h"
 #include "support_files.h"
 
 namespace {
@@ -41,10 +42,7 @@ using fixture::conversion_result;
 using fixture::run_conversion;
 using fixture::temp_dir;
 
-std::string write_valid(const temp_dir& dir, const std::string& name = "in.rbf") {
-  fixture::write_file(dir.file(name), fixture::rbf_file{}.build());
-  return dir.file(name);
-}
+std::string write_valid(const temp_dir& dir, const std::string& name = "in.rbf") { return fixture::valid_file(dir, name); }
 
 bool is_link(const std::string& path) {
   struct stat status;
@@ -396,23 +394,7 @@ TEST(FileSafety, ShortFilesFailInTheFirstCheckThatNeedsMissingBytes) {
 
 // ---- Log lines ----
 
-// The standard error stream's content while `action` runs.
-template <typename function>
-std::string stderr_during(function action) {
-  std::fflush(stderr);
-  FILE* capture = std::tmpfile();
-  const int saved = dup(STDERR_FILENO);
-  dup2(fileno(capture), STDERR_FILENO);
-  action();
-  std::fflush(stderr);
-  dup2(saved, STDERR_FILENO);
-  close(saved);
-  std::string text;
-  std::rewind(capture);
-  for (int c; (c = std::fgetc(capture)) != EOF;) text += char(c);
-  std::fclose(capture);
-  return text;
-}
+using fixture::stderr_during;
 
 TEST(FileSafety, CreatingAContextLogsNothing) {
   fixture::log_capture capture;
