@@ -130,8 +130,6 @@ QProcessEnvironment ConsoleTest::baseEnvironment() const {
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir.path());
   environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-  // Leak reports of the libraries at exit would land between the lines compared here.
-  environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
   return environment;
 }
 
