@@ -1,5 +1,7 @@
 #include "meta_2.h"
 
+#include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 
 #include "logger.h"
@@ -27,34 +29,42 @@ hardware_revision_v2 read_hardware_revision(byte_view section) {
   return revision;
 }
 
-// A letter as log text: a zero letter is left out, so the numbers after it
-// stay and no zero byte reaches the log stream.
-struct log_letter {
-  char text[2];
+// One form of the revision, formatted once. A zero letter stays in `text` as
+// a zero byte, so the report line ends there; `log_text` is the same form with
+// zero letters left out, so the log keeps the numbers and never gets a zero byte.
+struct revision_form {
+  char text[hardware_revision_capacity];
+  char log_text[hardware_revision_capacity];
 };
 
-log_letter as_log_letter(unsigned letter) { return log_letter{{char(letter), '\0'}}; }
+revision_form format_form(const char* format, ...) __attribute__((format(printf, 1, 2)));
+revision_form format_form(const char* format, ...) {
+  revision_form form{};
+  va_list args;
+  va_start(args, format);
+  const int length = std::vsnprintf(form.text, sizeof form.text, format, args);
+  va_end(args);
+  const size_t end = length < 0 ? 0 : std::min(size_t(length), sizeof form.text - 1);
+  size_t kept = 0;
+  for (size_t i = 0; i < end; ++i)
+    if (form.text[i] != '\0') form.log_text[kept++] = form.text[i];
+  return form;
+}
 
 }  // namespace
 
 // Both forms are logged whatever the digits byte says, so a misread byte shows
-// in the log. The report line is one zero-terminated text: there a zero letter
-// ends it where it stands.
+// in the log.
 int meta_2_parse(byte_view section, report_output* out) {
   const device_common fields = meta_read_common(section);
   meta_log_common(fields, log_source_name(__FILE__), __LINE__);
   const hardware_revision_v2 r = read_hardware_revision(section);
-  const log_letter l1 = as_log_letter(r.l1), l2 = as_log_letter(r.l2), l3 = as_log_letter(r.l3);
-  LOG_TRACE("HWREV_old: %s(%u.%u/%u.%u)", l1.text, r.b, r.a, r.c, r.e);
-  LOG_TRACE("HWREV_new: %s%s%u%u%s/%u.%u/%u.%u", l1.text, l2.text, r.digits >> 4, r.digits & 0x0Fu, l3.text, r.b,
-            r.a, r.c, r.e);
+  const revision_form short_form = format_form("%c(%u.%u/%u.%u)", int(r.l1), r.b, r.a, r.c, r.e);
+  const revision_form long_form = format_form("%c%c%u%u%c/%u.%u/%u.%u", int(r.l1), int(r.l2), r.digits >> 4,
+                                              r.digits & 0x0Fu, int(r.l3), r.b, r.a, r.c, r.e);
+  LOG_TRACE("HWREV_old: %s", short_form.log_text);
+  LOG_TRACE("HWREV_new: %s", long_form.log_text);
 
-  char hardware_revision[hardware_revision_capacity];
-  if (r.digits != 0)
-    std::snprintf(hardware_revision, sizeof hardware_revision, "%c%c%u%u%c/%u.%u/%u.%u", int(r.l1), int(r.l2),
-                  r.digits >> 4, r.digits & 0x0Fu, int(r.l3), r.b, r.a, r.c, r.e);
-  else
-    std::snprintf(hardware_revision, sizeof hardware_revision, "%c(%u.%u/%u.%u)", int(r.l1), r.b, r.a, r.c, r.e);
-  meta_write_block(out, fields, hardware_revision);
+  meta_write_block(out, fields, r.digits != 0 ? long_form.text : short_form.text);
   return 0;
 }

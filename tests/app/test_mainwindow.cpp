@@ -786,18 +786,10 @@ void MainWindowTest::savePassesTheLogLevel() {
   progress.clear();
   ends.clear();
 
-  MainWindow window;
-  window.show();
-  Ui_MainWindow& ui = form(window);
-  window.setInputFile(source);
-  window.setOutputDir(out.path());
-  ui.checkBox_formatTxt->setChecked(true);
-  ui.checkBox_langEn->setChecked(true);
   box_texts seen;
-  auto catcher = catchBox(&seen);
-  ui.pushButton_save->click();
-  QTRY_VERIFY_WITH_TIMEOUT(catcher.caught(), 120000);
-  QCOMPARE(seen.text, QString::fromUtf8("Отчеты были успешно сохранены"));
+  saveAllFourInEnglish(source, out.path(), &seen);
+  if (QTest::currentTestFailed()) return;
+  QCOMPARE(seen.text, QString("The reports were saved successfully"));
   QCOMPARE(QDir(out.path()).entryList(QDir::Files).size(), 5);
   QCOMPARE(progress.count(), 0);
   QCOMPARE(ends.count(), 0);

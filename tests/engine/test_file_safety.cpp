@@ -41,8 +41,7 @@ using fixture::conversion;
 using fixture::conversion_result;
 using fixture::run_conversion;
 using fixture::temp_dir;
-
-std::string write_valid(const temp_dir& dir, const std::string& name = "in.rbf") { return fixture::valid_file(dir, name); }
+using fixture::valid_file;
 
 bool is_link(const std::string& path) {
   struct stat status;
@@ -57,7 +56,7 @@ TEST(FileSafety, OutputThatIsTheSourceOrASupportFileIsRefused) {
     std::string path;  // relative paths resolve in the support directory
   };
   temp_dir dir;
-  const std::string source = write_valid(dir);
+  const std::string source = valid_file(dir, "in.rbf");
   const bytes original = fixture::read_file(source);
   ASSERT_EQ(link(source.c_str(), dir.file("hard.rbf").c_str()), 0);
   ASSERT_EQ(symlink("in.rbf", dir.file("soft.txt").c_str()), 0);
@@ -139,7 +138,7 @@ TEST(FileSafety, SupportFilesReplaceLinksInsteadOfFollowingThem) {
 
   const mode_t saved_mask = umask(022);
   conversion request;
-  request.source = write_valid(dir);
+  request.source = valid_file(dir, "in.rbf");
   request.txt = dir.file("out.txt");
   request.support_dir = dir.path();
   std::vector<std::string> faults;
@@ -171,7 +170,7 @@ TEST(FileSafety, ClearRemovesNeitherDirectoriesNorLinks) {
     temp_dir dir;
     ASSERT_EQ(mkdir(dir.file("plxtnd5.fnt").c_str(), 0755), 0);
     conversion request;
-    request.source = write_valid(dir);
+    request.source = valid_file(dir, "in.rbf");
     request.support_dir = dir.path();
     const conversion_result result = run_conversion(request);
     EXPECT_EQ(result.status, -1);
@@ -188,7 +187,7 @@ TEST(FileSafety, ClearRemovesNeitherDirectoriesNorLinks) {
     const std::string victim = elsewhere.file("victim");
     fixture::write_file(victim, {'k', 'e', 'e', 'p'});
     conversion request;
-    request.source = write_valid(dir);
+    request.source = valid_file(dir, "in.rbf");
     request.txt = dir.file("out.txt");
     request.support_dir = dir.path();
     const std::string swapped = dir.file("terminess_bold.ttf");
@@ -233,8 +232,7 @@ conversion selftest_to_pdf(const temp_dir& dir, const std::string& pdf) {
 }
 
 void write_selftest(const temp_dir& dir) {
-  for (const fixture::example_file& example : fixture::example_files())
-    if (example.name == "selftest.rbf") fixture::write_file(dir.file(example.name), example.content);
+  fixture::write_file(dir.file("selftest.rbf"), fixture::example_content("selftest.rbf"));
 }
 
 TEST(FileSafety, RunsSharingASupportDirectoryTakeTurns) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <iterator>
 #include <string>
@@ -76,14 +75,10 @@ TEST_F(NumericLocale, TxtReportsEqualTheCLocaleOnes) {
   // points survived.
   const std::pair<std::string, std::string> cases[] = {{"selftest.rbf", "44.770"},
                                                        {"service-test.rbf", "100.00000"}};
-  const std::vector<fixture::example_file> examples = fixture::example_files();
-  ASSERT_EQ(examples.size(), std::size(cases));
+  ASSERT_EQ(fixture::example_files().size(), std::size(cases));
   for (const auto& [name, decimal] : cases) {
-    const auto example = std::find_if(examples.begin(), examples.end(),
-                                      [&](const fixture::example_file& file) { return file.name == name; });
-    ASSERT_NE(example, examples.end()) << name;
     const std::string source = dir_->file(name);
-    fixture::write_file(source, example->content);
+    fixture::write_file(source, fixture::example_content(name));
     for (const char* language : {"en", "ru"}) {
       const std::string plain = convert(source, language, "C.UTF-8");
       EXPECT_NE(plain.find(decimal), std::string::npos) << name << " " << language << ": " << plain;

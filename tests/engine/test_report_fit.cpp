@@ -131,8 +131,7 @@ std::vector<size_t> cell_starts(const std::string& row) {
 
 TEST(ReportFit, RussianTxtTablesLineUpInCharacters) {
   fixture::temp_dir dir;
-  for (const fixture::example_file& example : fixture::example_files())
-    if (example.name == "service-test.rbf") fixture::write_file(dir.file("in.rbf"), example.content);
+  fixture::write_file(dir.file("in.rbf"), fixture::example_content("service-test.rbf"));
   fixture::conversion request;
   request.source = dir.file("in.rbf");
   request.txt = dir.file("out.txt");

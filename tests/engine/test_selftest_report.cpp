@@ -138,7 +138,7 @@ std::string table_lines() {
 
 std::string selftest_source(const fixture::temp_dir& dir) {
   const std::string path = dir.file("selftest.rbf");
-  fixture::write_file(path, fixture::example_files().front().content);
+  fixture::write_file(path, fixture::example_content("selftest.rbf"));
   return path;
 }
 
