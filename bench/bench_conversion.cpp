@@ -13,6 +13,7 @@
 #include "engine_runner.h"
 #include "examples.h"
 #include "order870_builder.h"
+#include "pdf_writer.h"
 #include "rbf_builder.h"
 #include "report_probe.h"
 #include "to_pdf.h"

@@ -1,4 +1,4 @@
 #pragma once
-#include "rbf.h"
+#include "section_handler.h"
 // Header format 1 "Primary": locates both sections and checks their CRC-32s.
 int header_1_parse(byte_view file, section_refs* sections);

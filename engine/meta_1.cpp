@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "logger.h"
+#include "output.h"
 #include "report_texts.h"
 
 device_common meta_read_common(byte_view section) {
@@ -44,9 +45,9 @@ void meta_log_common(const device_common& fields, const char* file, int line) {
 
 void meta_write_block(report_output* out, const device_common& fields, const char* hardware_revision) {
   const uint8_t language = out->language;
-  output_line(out, style_main_heading, "%s", report_text(11, language));
-  output_line(out, style_body, "%s: %s", report_text(4, language), fields.vendor);
-  output_line(out, style_body, "%s: %u", report_text(5, language), fields.serial);
+  output_line(out, style_main_heading, "%s", report_text(text_device_info, language));
+  output_line(out, style_body, "%s: %s", report_text(text_vendor, language), fields.vendor);
+  output_line(out, style_body, "%s: %u", report_text(text_serial_number, language), fields.serial);
   output_line(out, style_body, "MCU: v.%u.%u.%u-%u", fields.mcu[0], fields.mcu[1], fields.mcu[2], fields.mcu[3]);
   output_line(out, style_body, "SYS FPGA: v.%u.%u.%u-%u", fields.sys_fpga[0], fields.sys_fpga[1],
               fields.sys_fpga[2], fields.sys_fpga[3]);

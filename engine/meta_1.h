@@ -1,5 +1,5 @@
 #pragma once
-#include "rbf.h"
+#include "section_handler.h"
 // Device information "KVX v.1" (72 bytes).
 int meta_1_parse(byte_view section, report_output* out);
 

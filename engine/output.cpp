@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "to_pdf.h"
 #include "to_txt.h"
 
 namespace {
@@ -19,7 +20,7 @@ void report_progress(const report_output* out) {
 
 // Hands one formatted line to the selected writers, PDF first.
 int write_line(report_output* out, const char* text, int style) {
-  if (selected(out, output_pdf_selected) && pdf_line(&out->pdf, text, style) != 0) return -1;
+  if (selected(out, output_pdf_selected) && pdf_line(out->pdf, text, style) != 0) return -1;
   if (selected(out, output_txt_selected) && txt_line(&out->txt, text, style) != 0) return -1;
   report_progress(out);
   return 0;
@@ -28,7 +29,7 @@ int write_line(report_output* out, const char* text, int style) {
 }  // namespace
 
 int output_open(report_output* out) {
-  if (selected(out, output_pdf_selected) && pdf_create(&out->pdf) != 0) return -1;
+  if (selected(out, output_pdf_selected) && pdf_open(&out->pdf) != 0) return -1;
   if (selected(out, output_txt_selected) && txt_open(&out->txt, out->txt_path) != 0) return -1;
   return 0;
 }
@@ -48,14 +49,14 @@ int output_line(report_output* out, int style, const char* format, ...) {
 }
 
 int output_table(report_output* out, const report_table* table) {
-  if (selected(out, output_pdf_selected) && pdf_table(&out->pdf, table) != 0) return -1;
+  if (selected(out, output_pdf_selected) && pdf_table(out->pdf, table) != 0) return -1;
   if (selected(out, output_txt_selected) && txt_table(&out->txt, table) != 0) return -1;
   report_progress(out);
   return 0;
 }
 
 int output_plot(report_output* out, const report_plot* plot) {
-  if (selected(out, output_pdf_selected) && pdf_plot(&out->pdf, plot) != 0) return -1;
+  if (selected(out, output_pdf_selected) && pdf_plot(out->pdf, plot) != 0) return -1;
   if (selected(out, output_txt_selected) && txt_plot(&out->txt, plot) != 0) return -1;
   report_progress(out);
   return 0;
@@ -63,13 +64,13 @@ int output_plot(report_output* out, const report_plot* plot) {
 
 // A report counts as written only when both files reached the disk whole.
 int output_save(report_output* out) {
-  if (selected(out, output_pdf_selected) && pdf_save(&out->pdf, out->pdf_path) != 0) return -1;
+  if (selected(out, output_pdf_selected) && pdf_save(out->pdf, out->pdf_path) != 0) return -1;
   if (selected(out, output_txt_selected) && txt_flush(&out->txt) != 0) return -1;
   return 0;
 }
 
 int output_close(report_output* out) {
-  if (selected(out, output_pdf_selected) && out->pdf.doc && pdf_free(&out->pdf) != 0) return -1;
+  if (selected(out, output_pdf_selected) && out->pdf && pdf_close(&out->pdf) != 0) return -1;
   if (selected(out, output_txt_selected) && out->txt && txt_close(&out->txt) != 0) return -1;
   if (selected(out, output_callbacks_enabled) && out->finish_callback) out->finish_callback();
   return 0;

@@ -6,10 +6,10 @@
 #include <cstdio>
 
 #include "engine.h"
-#include "to_pdf.h"
 
 struct report_table;
 struct report_plot;
+struct pdf_writer;
 
 enum output_flag : uint8_t {
   output_pdf_selected = 1,
@@ -24,7 +24,7 @@ struct report_output {
   const char* txt_path;
   uint8_t flags;
   uint8_t language;  // 0 English, 1 Russian
-  pdf_writer pdf;
+  pdf_writer* pdf;  // from output_open to output_close when the PDF is selected
   FILE* txt;
   engine_callback progress_callback;
   engine_callback finish_callback;

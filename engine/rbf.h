@@ -6,8 +6,8 @@
 
 #include <sys/types.h>
 
-#include "byte_reader.h"
 #include "output.h"
+#include "section_handler.h"
 #include "support_files.h"
 
 constexpr size_t path_capacity = 260;
@@ -23,14 +23,6 @@ enum engine_state {
   state_error,
   state_exit,
   state_clear,
-};
-
-// The located sections; their views are empty after a failed check.
-struct section_refs {
-  byte_view meta;
-  uint16_t meta_id;
-  byte_view report;
-  uint16_t report_id;
 };
 
 // Device and inode of a file, to tell whether two paths name the same file.
@@ -56,7 +48,3 @@ struct rbf_context {
   file_identity source_identity;
   file_identity support_identities[support_file_count];
 };
-
-// Section handlers; each gets exactly the bytes of its section.
-typedef int (*header_handler)(byte_view file, section_refs* sections);
-typedef int (*section_handler)(byte_view section, report_output* out);

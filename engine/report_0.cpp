@@ -2,6 +2,7 @@
 
 #include "common.h"
 #include "logger.h"
+#include "output.h"
 #include "report_texts.h"
 
 namespace {
@@ -53,7 +54,7 @@ void write_table(report_output* out) {
 
 }  // namespace
 
-// Writes the fixed self-test items: entry 72 in the four styles, forty numbered
+// Writes the fixed self-test items: the language name in the four styles, forty numbered
 // test strings, a chart and a table. Item results are not looked at.
 int report_0_parse(byte_view section, report_output* out) {
   LOG_DEBUG("Test report");
@@ -61,9 +62,9 @@ int report_0_parse(byte_view section, report_output* out) {
 
   const uint8_t language = out->language;
   const int styles[] = {style_body, style_subheading, style_heading, style_main_heading};
-  for (int style : styles) output_line(out, style, "%s", report_text(72, language));
-  // Entry 73 is the one report text that is a format: it carries the number.
-  for (int i = 0; i < test_string_count; ++i) output_line(out, style_body, report_text(73, language), i);
+  for (int style : styles) output_line(out, style, "%s", report_text(text_language_name, language));
+  // The test string is the one report text that is a format: it carries the number.
+  for (int i = 0; i < test_string_count; ++i) output_line(out, style_body, report_text(text_test_string, language), i);
 
   write_chart(out);
   write_table(out);

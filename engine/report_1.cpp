@@ -8,6 +8,7 @@
 
 #include "common.h"
 #include "logger.h"
+#include "output.h"
 #include "report_texts.h"
 
 namespace {
@@ -43,21 +44,6 @@ constexpr size_t sla_bw_value = 196, sla_bw_limit = 204, sla_bw_result = 212, re
 // The arrays of the section hold this many records; counts above them are cut.
 constexpr unsigned max_services = 10;
 constexpr unsigned max_vlan_tags = 8;
-
-// Text numbers used by the report.
-enum text_entry {
-  text_title_0 = 0, text_title_1 = 1, text_title_2 = 2, text_report_saved = 3, text_object = 6,
-  text_comments = 10, text_test_info = 12, text_test_started = 13, text_test_finished = 14,
-  text_settings = 15, text_duration = 16, text_seconds = 17, text_microseconds = 19,
-  text_number_of_services = 20, text_topology = 21, text_transmitter_port = 22, text_receiver_port = 23,
-  text_remote_ip = 24, text_port = 25, text_mbps = 26, text_service = 29, text_frame_size = 30,
-  text_bytes = 31, text_rate = 32, text_header = 34, text_source = 35, text_destination = 36,
-  text_ip_address = 37, text_mac_address = 38, text_udp_port = 39, text_vlan_id = 40,
-  text_vlan_priority = 41, text_test_results = 42, text_summary = 43, text_tx_rx = 44,
-  text_elapsed_remaining = 45, text_test_result = 46, text_value = 49, text_result = 50,
-  text_status = 51, text_estimate = 52, text_sla_settings = 53, text_sla_summary = 54, text_sla = 55,
-  text_max = 56, text_avg = 57, text_min = 58, text_packets = 59,
-};
 
 // The report's sign for a value that is not there.
 constexpr const char* no_value_text = "--.--";

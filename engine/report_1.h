@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "fixed_point.h"
-#include "rbf.h"
+#include "section_handler.h"
 
 // Report format 1 "order870": the service test report (3438 bytes).
 // Title page: reads only the "report saved" time. Always returns 0.

@@ -85,11 +85,13 @@ namespace {
 // Coded values of the service test section, mapped to entries of report_texts.
 // The rate units run backwards and the enable table is inverted on purpose:
 // that is how the tester numbers them.
-const int time_unit_entries[] = {18, 19};
-const int rate_unit_entries[] = {28, 27, 26};
-const int test_result_entries[] = {66, 67, 68, 69, 70, 71};
-const int service_state_entries[] = {60, 61, 62, 63, 64, 65};
-const int enable_entries[] = {48, 47};
+const int time_unit_entries[] = {text_milliseconds, text_microseconds};
+const int rate_unit_entries[] = {text_percent, text_kbps, text_mbps};
+const int test_result_entries[] = {text_result_passed, text_result_not_passed, text_result_cancelled,
+                                   text_result_pending, text_result_running, text_result_off};
+const int service_state_entries[] = {text_state_end, text_state_failed, text_state_cancelled,
+                                     text_state_pending, text_state_running, text_state_configured};
+const int enable_entries[] = {text_disable, text_enable};
 
 const char* const port_names[] = {"unknow", "A", "remote", "unknow", "1", "2", "3", "4"};
 

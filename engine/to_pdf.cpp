@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <vector>
 
 #include "common.h"
 #include "logger.h"
+#include "pdf_writer.h"
 
 namespace {
 
@@ -167,5 +169,20 @@ int pdf_save(pdf_writer* writer, const char* path) {
 int pdf_free(pdf_writer* writer) {
   if (writer->doc) HPDF_Free(writer->doc);
   *writer = pdf_writer{};
+  return 0;
+}
+
+int pdf_open(pdf_writer** slot) {
+  *slot = new (std::nothrow) pdf_writer{};
+  if (*slot && pdf_create(*slot) == 0) return 0;
+  if (!*slot) LOG_ERROR("cannot create PdfDoc object");
+  pdf_close(slot);
+  return -1;
+}
+
+int pdf_close(pdf_writer** slot) {
+  if (*slot) pdf_free(*slot);
+  delete *slot;
+  *slot = nullptr;
   return 0;
 }

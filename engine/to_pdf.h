@@ -2,19 +2,15 @@
 // line styles, bordered tables and chart images.
 #pragma once
 
-#include <hpdf.h>
-
 struct report_table;
 struct report_plot;
+// The writer's state holds libharu's handles; pdf_writer.h has it.
+struct pdf_writer;
 
-struct pdf_writer {
-  HPDF_Doc doc;
-  HPDF_Font bold_font;
-  HPDF_Font normal_font;
-  HPDF_Page page;
-  float y;
-  int page_count;
-};
+// A writer on the heap in `slot`, for those who hold it as a handle: null in
+// `slot` and -1 when it could not be created; pdf_close frees it and nulls `slot`.
+int pdf_open(pdf_writer** slot);
+int pdf_close(pdf_writer** slot);
 
 int pdf_create(pdf_writer* writer);
 int pdf_line(pdf_writer* writer, const char* text, int style);

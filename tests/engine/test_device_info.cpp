@@ -10,6 +10,7 @@
 #include "engine_runner.h"
 #include "meta_1.h"
 #include "meta_2.h"
+#include "output.h"
 #include "rbf_builder.h"
 #include "stderr_capture.h"
 

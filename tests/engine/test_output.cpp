@@ -8,6 +8,7 @@
 
 #include "common.h"
 #include "output.h"
+#include "pdf_writer.h"
 #include "report_probe.h"
 
 namespace {
@@ -69,7 +70,7 @@ TEST(Output, BothSelectedWritesEveryItemToBothFilesWithOneCallbackEach) {
   ASSERT_EQ(output_save(&setup.out), 0);
   EXPECT_EQ(output_close(&setup.out), 0);
   EXPECT_EQ(events, three_items_then_finish);
-  EXPECT_EQ(setup.out.pdf.doc, nullptr);
+  EXPECT_EQ(setup.out.pdf, nullptr);
   EXPECT_EQ(setup.out.txt, nullptr);
 
   EXPECT_EQ(read_text(setup.txt_path), "line 1\nA   B   \n");
@@ -128,7 +129,7 @@ TEST(Output, ItemRefusedByThePdfWriterReachesNeitherTxtNorCallback) {
   output_setup setup(output_pdf_selected | output_txt_selected | output_callbacks_enabled);
   ASSERT_EQ(output_open(&setup.out), 0);
   // A text object left open makes the page refuse the next one.
-  HPDF_Page_BeginText(setup.out.pdf.page);
+  HPDF_Page_BeginText(setup.out.pdf->page);
   EXPECT_EQ(output_line(&setup.out, style_body, "refused"), -1);
   EXPECT_TRUE(events.empty());
   EXPECT_EQ(output_close(&setup.out), 0);
@@ -141,12 +142,13 @@ TEST(Output, TxtOpenFailureLeavesThePdfForCloseToRelease) {
   setup.txt_path = setup.support.file("missing/report.txt");
   setup.out.txt_path = setup.txt_path.c_str();
   EXPECT_EQ(output_open(&setup.out), -1);
-  EXPECT_NE(setup.out.pdf.doc, nullptr);
+  ASSERT_NE(setup.out.pdf, nullptr);
+  EXPECT_NE(setup.out.pdf->doc, nullptr);
   EXPECT_EQ(setup.out.txt, nullptr);
 
   setup.out.flags &= uint8_t(~output_callbacks_enabled);  // as a failed run does
   EXPECT_EQ(output_close(&setup.out), 0);
-  EXPECT_EQ(setup.out.pdf.doc, nullptr);
+  EXPECT_EQ(setup.out.pdf, nullptr);
   EXPECT_TRUE(events.empty());
   EXPECT_FALSE(std::filesystem::exists(setup.pdf_path));
 }
@@ -156,7 +158,7 @@ TEST(Output, PdfOpenFailureLeavesTheTxtUnopened) {
   output_setup setup(output_pdf_selected | output_txt_selected);
   std::filesystem::current_path(no_fonts.path());
   EXPECT_EQ(output_open(&setup.out), -1);
-  EXPECT_EQ(setup.out.pdf.doc, nullptr);
+  EXPECT_EQ(setup.out.pdf, nullptr);
   EXPECT_EQ(setup.out.txt, nullptr);
   EXPECT_FALSE(std::filesystem::exists(setup.txt_path));
   EXPECT_EQ(output_close(&setup.out), 0);

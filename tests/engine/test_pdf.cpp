@@ -9,6 +9,7 @@
 
 #include "common.h"
 #include "output.h"
+#include "pdf_writer.h"
 #include "report_probe.h"
 #include "to_pdf.h"
 

@@ -1,0 +1,40 @@
+# Fails when an engine source other than the PDF writer's reaches <hpdf.h>, or
+# when engine.h needs anything beside itself.
+#   cmake -DCOMPILER=<c++> -DENGINE_DIR=<engine sources> -DINCLUDE_DIRS=<libraries' dirs> -P check_layering.cmake
+set(include_flags -I${ENGINE_DIR}/include)
+foreach(dir ${INCLUDE_DIRS})
+  list(APPEND include_flags -I${dir})
+endforeach()
+
+# Every header a source reads, system ones included.
+function(dependencies_of source flags result)
+  execute_process(COMMAND ${COMPILER} -std=c++17 -M ${flags} ${source}
+                  RESULT_VARIABLE status OUTPUT_VARIABLE rules ERROR_VARIABLE errors)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "cannot preprocess ${source}:\n${errors}")
+  endif()
+  set(${result} "${rules}" PARENT_SCOPE)
+endfunction()
+
+set(faults)
+file(GLOB sources ${ENGINE_DIR}/*.cpp)
+foreach(source ${sources})
+  get_filename_component(name ${source} NAME)
+  if(name STREQUAL "to_pdf.cpp")
+    continue()
+  endif()
+  dependencies_of(${source} "${include_flags}" rules)
+  if(rules MATCHES "[/ ]hpdf\\.h")
+    list(APPEND faults "${name} reaches hpdf.h")
+  endif()
+endforeach()
+
+# The shell's include path has engine.h and nothing else of the engine.
+dependencies_of(${ENGINE_DIR}/include/engine.h "-I${ENGINE_DIR}/include;-x;c++" rules)
+
+if(faults)
+  string(REPLACE ";" "\n" faults "${faults}")
+  message(FATAL_ERROR "${faults}")
+endif()
+list(LENGTH sources count)
+message(STATUS "${count} engine sources checked")
