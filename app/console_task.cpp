@@ -1,5 +1,6 @@
 #include "console_task.h"
 
+#include <QByteArrayList>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QStringList>
@@ -37,8 +38,13 @@ void ConsoleTask::perform() {
   } else if (Report::Command* command = Report::Command::instance()) {
     const int reportLanguage = QString::compare(language, QLatin1String("ru"), Qt::CaseSensitive) == 0 ? 1 : 0;
     const bool toPdf = !pdf.isEmpty();
-    const int result = command->convert(QCoreApplication::applicationDirPath(), input, toPdf ? pdf : txt,
-                                        toPdf ? Pdf : Txt, reportLanguage, logLevel);
+    // The engine gets the paths as typed: decoding and encoding again could name another file.
+    MApplication* application = MApplication::instance();
+    const QByteArrayList bytes = application != nullptr ? application->argumentBytes() : QByteArrayList();
+    const QByteArray source = MApplication::inputBytes(args, bytes);
+    const QByteArray output = toPdf ? MApplication::pdfBytes(args, bytes) : MApplication::txtBytes(args, bytes);
+    const int result = command->convertBytes(QCoreApplication::applicationDirPath(), source, output,
+                                             toPdf ? Pdf : Txt, reportLanguage, logLevel);
     if (result != ConvertOk) qDebug() << Report::errorsDetected();
   }
   emit finished();

@@ -2,7 +2,11 @@
 #include <QLoggingCategory>
 #include <QStringList>
 #include <QTimer>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -11,6 +15,16 @@
 #include "mapplication.h"
 
 namespace {
+
+// Started with a standard descriptor closed, the first file opened would take its number, and
+// the engine's log or Qt's messages would be written into a report. open() takes the lowest
+// free number, so the closed ones are filled in order.
+void keepStandardDescriptorsTaken() {
+  for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
+    if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
+    if (open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY) == -1) return;
+  }
+}
 
 // Qt's options that take the next argument with them, grouped by the parser that removes
 // them, in the order in which the parsers run: platform integration, QML debugger,
@@ -68,6 +82,7 @@ void keepConsoleTextOn() { QLoggingCategory::setFilterRules(QStringLiteral("defa
 }  // namespace
 
 int main(int argc, char** argv) {
+  keepStandardDescriptorsTaken();
   chooseConsolePlatform(argc, argv);
   keepConsoleTextOn();
   MApplication application(argc, argv);

@@ -31,7 +31,7 @@ void settleProcessLocale() {
 
 }  // namespace
 
-MApplication::MApplication(int& argc, char** argv) : QApplication(argc, argv) {
+MApplication::MApplication(int& argc, char** argv) : QApplication(argc, argv), m_argc(argc), m_argv(argv) {
   settleProcessLocale();
   m_command = new Report::Command(this);
   const QStringList args = QCoreApplication::arguments();
@@ -123,20 +123,49 @@ void MApplication::applyLocale(LanguageId id) { QLocale::setDefault(QLocale(Repo
 
 // ---- command line ----
 
-QString MApplication::argValue(const QStringList& args, const QString& key, bool* found) {
-  QString value;
+namespace {
+// The position of the value after the first argument equal to key; -1 when the key is absent or last.
+int valueIndex(const QStringList& args, const QString& key, bool* found) {
+  int value = -1;
   bool present = false;
   for (int index = 0; index < args.size(); ++index) {
     if (QString::compare(args.at(index), key, Qt::CaseSensitive) != 0) continue;
     present = true;
-    if (index + 1 < args.size()) value = args.at(index + 1);
+    if (index + 1 < args.size()) value = index + 1;
     break;
   }
   if (found != nullptr) *found = present;
   return value;
 }
+}  // namespace
+
+QString MApplication::argValue(const QStringList& args, const QString& key, bool* found) {
+  const int index = valueIndex(args, key, found);
+  return index < 0 ? QString() : args.at(index);
+}
+
+// A decoded argument can differ from what was typed (bytes that are no text in the locale's
+// encoding come back as U+FFFD), and a path must name the very file the user typed.
+QByteArrayList MApplication::argumentBytes() const {
+  QByteArrayList bytes;
+  for (int index = 0; index < m_argc; ++index) bytes << QByteArray(m_argv[index]);
+  return bytes;
+}
+
+QByteArray MApplication::valueBytes(const QStringList& args, const QByteArrayList& bytes, const QString& key) {
+  const int index = valueIndex(args, key, nullptr);
+  if (index < 0) return QByteArray();
+  // Both lists come from the same vector; should they ever differ, the decoded text is all there is.
+  return args.size() == bytes.size() ? bytes.at(index) : args.at(index).toUtf8();
+}
 
 namespace {
+namespace keys {
+const char* const input = "-i";
+const char* const pdf = "-p";
+const char* const txt = "-t";
+}  // namespace keys
+
 bool hasKey(const QStringList& args, const char* key) {
   bool found = false;
   MApplication::argValue(args, QLatin1String(key), &found);
@@ -151,10 +180,19 @@ bool MApplication::hasConsoleKey(const QStringList& args) { return hasKey(args, 
 bool MApplication::hasShortHelpKey(const QStringList& args) { return hasKey(args, "-h"); }
 bool MApplication::hasHelpKey(const QStringList& args) { return hasKey(args, "-h") || hasKey(args, "--h"); }
 bool MApplication::hasVersionKey(const QStringList& args) { return hasKey(args, "-v"); }
-QString MApplication::inputValue(const QStringList& args) { return valueOf(args, "-i"); }
-QString MApplication::pdfValue(const QStringList& args) { return valueOf(args, "-p"); }
-QString MApplication::txtValue(const QStringList& args) { return valueOf(args, "-t"); }
+QString MApplication::inputValue(const QStringList& args) { return valueOf(args, keys::input); }
+QString MApplication::pdfValue(const QStringList& args) { return valueOf(args, keys::pdf); }
+QString MApplication::txtValue(const QStringList& args) { return valueOf(args, keys::txt); }
 QString MApplication::languageValue(const QStringList& args) { return valueOf(args, "-l"); }
+QByteArray MApplication::inputBytes(const QStringList& args, const QByteArrayList& bytes) {
+  return valueBytes(args, bytes, QLatin1String(keys::input));
+}
+QByteArray MApplication::pdfBytes(const QStringList& args, const QByteArrayList& bytes) {
+  return valueBytes(args, bytes, QLatin1String(keys::pdf));
+}
+QByteArray MApplication::txtBytes(const QStringList& args, const QByteArrayList& bytes) {
+  return valueBytes(args, bytes, QLatin1String(keys::txt));
+}
 
 int MApplication::logLevelValue(const QStringList& args, bool* ok) {
   *ok = false;

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QApplication>
+#include <QByteArray>
+#include <QByteArrayList>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -40,6 +42,14 @@ class MApplication : public QApplication {
   static QString languageValue(const QStringList& args);
   static int logLevelValue(const QStringList& args, bool* ok);
 
+  // The arguments as typed, byte for byte, entry for entry as QCoreApplication::arguments() lists them.
+  QByteArrayList argumentBytes() const;
+  // The typed bytes of the value that argValue finds in args, taken from the same position in bytes.
+  static QByteArray valueBytes(const QStringList& args, const QByteArrayList& bytes, const QString& key);
+  static QByteArray inputBytes(const QStringList& args, const QByteArrayList& bytes);
+  static QByteArray pdfBytes(const QStringList& args, const QByteArrayList& bytes);
+  static QByteArray txtBytes(const QStringList& args, const QByteArrayList& bytes);
+
   // The first five lines of both helps: name and description, usage, specification.
   static void printHelpHeading();
   void printHelp();
@@ -61,4 +71,7 @@ class MApplication : public QApplication {
   QMap<LanguageId, QString> m_languageNames;
   QMap<LanguageId, QTranslator*> m_translators;
   Report::Command* m_command = nullptr;
+  // QApplication removes its own options from these in place; they live as long as main's variables.
+  const int& m_argc;
+  char** const m_argv;
 };

@@ -21,14 +21,14 @@ void progressEndCallback() {
 QByteArray engineText(const QString& text) { return text.toUtf8(); }
 
 // Everything of convert between creating and destroying the context; returns a ConvertResult.
-int configureAndRun(rbf_context* context, const QString& source, const QString& output, int format, int language,
-                    int logLevel) {
+int configureAndRun(rbf_context* context, const QByteArray& source, const QByteArray& output, int format,
+                    int language, int logLevel) {
   if (logLevel >= 0 && engine_set_log_level(context, logLevel) != 0) return LogLevelRejected;
   if (engine_set_progress_callback(context, progressIncCallback) != 0) return CallbackRejected;
   if (engine_set_finish_callback(context, progressEndCallback) != 0) return CallbackRejected;
-  if (engine_set_source(context, engineText(source).constData()) != 0) return SourceRejected;
-  if (format == Pdf && engine_set_pdf_output(context, engineText(output).constData()) != 0) return PdfOutputRejected;
-  if (format == Txt && engine_set_txt_output(context, engineText(output).constData()) != 0) return TxtOutputRejected;
+  if (engine_set_source(context, source.constData()) != 0) return SourceRejected;
+  if (format == Pdf && engine_set_pdf_output(context, output.constData()) != 0) return PdfOutputRejected;
+  if (format == Txt && engine_set_txt_output(context, output.constData()) != 0) return TxtOutputRejected;
   if (language == 0 || language == 1) engine_set_language(context, language);
   return engine_run(context) == 0 ? ConvertOk : ConversionFailed;
 }
@@ -48,6 +48,11 @@ Command* Command::instance() { return currentCommand; }
 
 int Command::convert(const QString& workDir, const QString& source, const QString& output, int format, int language,
                      int logLevel) {
+  return convertBytes(workDir, engineText(source), engineText(output), format, language, logLevel);
+}
+
+int Command::convertBytes(const QString& workDir, const QByteArray& source, const QByteArray& output, int format,
+                          int language, int logLevel) {
   rbf_context* context = engine_create(engineText(workDir).constData());
   const int result =
       context == nullptr ? EngineNotCreated : configureAndRun(context, source, output, format, language, logLevel);

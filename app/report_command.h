@@ -1,6 +1,7 @@
 // The only code of the shell that talks to the report engine.
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -32,6 +33,9 @@ class Command : public QObject {
   // One synchronous conversion into one report file; returns a ConvertResult.
   int convert(const QString& workDir, const QString& source, const QString& output, int format, int language,
               int logLevel);
+  // The same with the source and report paths as the file system's bytes, used as they are.
+  int convertBytes(const QString& workDir, const QByteArray& source, const QByteArray& output, int format,
+                   int language, int logLevel);
   // The engine version as "1.0.1"; empty on failure.
   int version(const QString& workDir, QString* out);
 

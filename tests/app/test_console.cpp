@@ -4,6 +4,16 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
 
 #include "rbf_builder.h"
 
@@ -104,6 +114,10 @@ class ConsoleTest : public QObject {
   void logLevelValues();
   void infoLevelShowsEngineLog();
 
+  void closedStandardStreamsStayOutOfReports();
+  void pathsAreUsedByteForByte_data();
+  void pathsAreUsedByteForByte();
+
  private:
   Run run(const QStringList& arguments, const QProcessEnvironment& environment, int timeoutMs = 120000) const;
   Run run(const QStringList& arguments) const { return run(arguments, baseEnvironment()); }
@@ -111,6 +125,7 @@ class ConsoleTest : public QObject {
   QProcessEnvironment noDisplayEnvironment() const;
   QString writeMeasurement(const QString& name) const;
   void checkQuietSuccess(const Run& result) const;
+  Run runBytes(const QByteArrayList& arguments, const QString& locale, bool closeStandardStreams) const;
 
   QString program;
   QTemporaryDir runtimeDir;
@@ -435,6 +450,157 @@ void ConsoleTest::infoLevelShowsEngineLog() {
   QVERIFY(!result.lines.isEmpty());
   QCOMPARE(result.lines.filter(logLine).size(), result.lines.size());
   QVERIFY(!result.lines.filter(QStringLiteral("INFO ")).isEmpty());
+}
+
+// ---- Standard streams and path bytes ----
+
+namespace {
+
+// Reads a file named by its bytes; QFile would take a decoded name.
+QByteArray contentOf(const QByteArray& path) {
+  QByteArray content;
+  if (FILE* file = std::fopen(path.constData(), "rb")) {
+    char buffer[4096];
+    for (size_t count; (count = std::fread(buffer, 1, sizeof buffer, file)) > 0;) content.append(buffer, int(count));
+    std::fclose(file);
+  }
+  return content;
+}
+
+// The names in a directory as the file system holds them; QDir would decode them.
+QByteArrayList entryBytes(const QString& directory) {
+  QByteArrayList names;
+  if (DIR* stream = opendir(QFile::encodeName(directory).constData())) {
+    while (const dirent* entry = readdir(stream)) {
+      const QByteArray name(entry->d_name);
+      if (name != "." && name != "..") names << name;
+    }
+    closedir(stream);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+// QProcess takes its arguments as text and keeps the standard streams open, so these runs are
+// spawned directly; stderr goes to a file, so a talkative child cannot block on a full pipe.
+Run ConsoleTest::runBytes(const QByteArrayList& arguments, const QString& locale, bool closeStandardStreams) const {
+  QProcessEnvironment environment = baseEnvironment();
+  environment.insert(QStringLiteral("LC_ALL"), locale);
+  QByteArrayList strings{QFile::encodeName(program)};
+  strings << arguments;
+  const QStringList variables = environment.toStringList();
+  QByteArrayList settings;
+  for (const QString& variable : variables) settings << variable.toLocal8Bit();
+  std::vector<char*> argv, envp;
+  for (QByteArray& text : strings) argv.push_back(text.data());
+  for (QByteArray& text : settings) envp.push_back(text.data());
+  argv.push_back(nullptr);
+  envp.push_back(nullptr);
+
+  const QByteArray errorFile = QFile::encodeName(workDir.filePath(QStringLiteral("spawned.stderr")));
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (closeStandardStreams) {
+    for (int descriptor : {0, 1, 2}) posix_spawn_file_actions_addclose(&actions, descriptor);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 2, errorFile.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  }
+  pid_t child = -1;
+  const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  Run result;
+  if (spawned != 0) return result;
+
+  int status = 0;
+  QElapsedTimer clock;
+  clock.start();
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (clock.elapsed() > 120000) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      return result;
+    }
+    QThread::msleep(20);
+  }
+  result.finished = true;
+  result.exitStatus = WIFEXITED(status) ? QProcess::NormalExit : QProcess::CrashExit;
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (!closeStandardStreams) {
+    QString text = QString::fromUtf8(contentOf(errorFile));
+    if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
+    if (!text.isEmpty()) result.lines = text.split(QLatin1Char('\n'));
+  }
+  return result;
+}
+
+// Started with descriptors 0 to 2 closed, the program must not let the first file it opens take
+// one of them: the engine's log, on at the lowest level here, would go into the report.
+void ConsoleTest::closedStandardStreamsStayOutOfReports() {
+  const QString source = writeMeasurement("streams.rbf");
+  const QString normal = workDir.filePath("streams_open.txt");
+  const QString closed = workDir.filePath("streams_closed.txt");
+  checkQuietSuccess(run({"-g", "-i", source, "-t", normal, "-l", "en"}));
+  const Run result = runBytes({"-g", "-x", "0", "-i", QFile::encodeName(source), "-t", QFile::encodeName(closed),
+                               "-l", "en"},
+                              QStringLiteral("C.UTF-8"), true);
+  QVERIFY2(result.finished, "still running after two minutes");
+  QCOMPARE(result.exitStatus, QProcess::NormalExit);
+  QCOMPARE(result.exitCode, 0);
+  const QByteArray report = contentOf(QFile::encodeName(normal));
+  QVERIFY(!report.isEmpty());
+  QCOMPARE(contentOf(QFile::encodeName(closed)), report);
+}
+
+// A name that is no valid UTF-8 must reach the file system as typed, under any locale: a decoded
+// and re-encoded name would be another file. The directory must hold exactly the files asked for.
+void ConsoleTest::pathsAreUsedByteForByte_data() {
+  QTest::addColumn<QByteArray>("key");
+  QTest::addColumn<QByteArray>("name");
+  QTest::addColumn<QByteArrayList>("before");  // arguments ahead of the keys
+  QTest::addColumn<QString>("locale");
+  for (const QString& locale : {QStringLiteral("C.UTF-8"), QStringLiteral("C")}) {
+    const auto row = [&locale](const char* what) -> QTestData& {
+      return QTest::newRow(qPrintable(locale + QStringLiteral(": ") + QLatin1String(what)));
+    };
+    row("-t, byte FE") << QByteArray("-t") << QByteArray("out\xfe") << QByteArrayList() << locale;
+    row("-p, lone continuation byte") << QByteArray("-p") << QByteArray("out\x80") << QByteArrayList() << locale;
+    row("-t, overlong slash") << QByteArray("-t") << QByteArray("out\xc0\xaf") << QByteArrayList() << locale;
+    row("-i, byte FE") << QByteArray("-i") << QByteArray("in\xfe") << QByteArrayList() << locale;
+    row("-i, KOI8-R text") << QByteArray("-i") << QByteArray("\xd2\xc1\xda") << QByteArrayList() << locale;
+    // Qt removes its own options from the vector: the bytes must still be found at the key.
+    row("-t after a Qt option") << QByteArray("-t") << QByteArray("out\xfe") << QByteArrayList{"-style", "fusion"}
+                                << locale;
+  }
+}
+
+void ConsoleTest::pathsAreUsedByteForByte() {
+  QFETCH(QByteArray, key);
+  QFETCH(QByteArray, name);
+  QFETCH(QByteArrayList, before);
+  QFETCH(QString, locale);
+  QTemporaryDir dir(workDir.filePath(QStringLiteral("bytes-XXXXXX")));
+  QVERIFY(dir.isValid());
+  const QByteArray base = QFile::encodeName(dir.path()) + '/';
+  const bool input = key == "-i";
+  const QByteArray extension = key == "-p" ? ".pdf" : ".txt";
+  const QByteArray sourceName = input ? name + ".rbf" : QByteArray("source.rbf");
+  const QByteArray reportName = input ? QByteArray("report") + extension : name + extension;
+  fixture::write_file((base + sourceName).toStdString(), fixture::rbf_file{}.build());
+
+  QByteArrayList arguments = before;
+  arguments << "-g" << "-i" << base + sourceName << (input ? QByteArray("-t") : key) << base + reportName << "-l"
+            << "ru";
+  const Run result = runBytes(arguments, locale, false);
+  QVERIFY2(result.finished, "still running after two minutes");
+  checkQuietSuccess(result);
+  QByteArrayList expected{reportName, sourceName};
+  std::sort(expected.begin(), expected.end());
+  QCOMPARE(entryBytes(dir.path()), expected);
+  const QByteArray content = contentOf(base + reportName);
+  QVERIFY(!content.isEmpty());
+  if (key == "-p") QVERIFY(content.startsWith("%PDF"));
 }
 
 QTEST_GUILESS_MAIN(ConsoleTest)
