@@ -191,6 +191,18 @@ void unlock_support_dir(rbf_context* context) {
   context->support_dir_lock = -1;
 }
 
+// Reads up to `length` bytes, across short reads; the number read.
+size_t read_fully(int fd, uint8_t* out, size_t length) {
+  size_t done = 0;
+  while (done < length) {
+    const ssize_t count = read(fd, out + done, length - done);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) break;
+    done += size_t(count);
+  }
+  return done;
+}
+
 void release_file_data(rbf_context* context) {
   std::free(context->file_data);
   context->file_data = nullptr;
@@ -226,16 +238,24 @@ int read_source_file(rbf_context* context) {
     LOG_ERROR("Unknown source file name");
     return state_error;
   }
-  FILE* file = std::fopen(context->source_name, "rb");
-  if (!file) {
-    LOG_ERROR("Can't open file %s", context->source_name);
+  // Opened without blocking: a FIFO or device under the name must not hold
+  // the run, and with it the support directory's lock, before it is refused.
+  const int fd = open(context->source_name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    // A socket cannot be opened at all; it is refused like every other file
+    // that is not a regular one.
+    struct stat status;
+    if (stat(context->source_name, &status) == 0 && !S_ISREG(status.st_mode))
+      LOG_ERROR("Can't read file %s", context->source_name);
+    else
+      LOG_ERROR("Can't open file %s", context->source_name);
     return state_error;
   }
   // Only a regular file has a size to take; a directory reports a bogus one.
   struct stat status;
-  if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) {
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
     LOG_ERROR("Can't read file %s", context->source_name);
-    std::fclose(file);
+    close(fd);
     return state_error;
   }
   context->source_identity = identity_of(status);
@@ -246,15 +266,15 @@ int read_source_file(rbf_context* context) {
   context->file_data = static_cast<uint8_t*>(std::malloc(std::max<size_t>(wanted, 1)));
   if (!context->file_data) {
     LOG_ERROR("Init mem failed");
-    std::fclose(file);
+    close(fd);
     return state_error;
   }
-  if (wanted == 0 || std::fread(context->file_data, 1, wanted, file) != wanted) {
+  const bool read_whole = wanted != 0 && read_fully(fd, context->file_data, wanted) == wanted;
+  close(fd);
+  if (!read_whole) {
     LOG_ERROR("Can't read file %s", context->source_name);
-    std::fclose(file);
     return state_error;
   }
-  std::fclose(file);
   context->file_size = wanted;
   return state_header;
 }

@@ -3,8 +3,10 @@
 // where they cannot hold, and the current directory left where the run put it.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -127,6 +129,45 @@ TEST(States, UnreadableSourcesFailInInit) {
   }
 }
 
+// Sources that are not regular files are refused at once, without a read; a
+// FIFO must not block the run (the child is killed if it hangs), so a run on
+// the same support directory right after it converts.
+TEST(States, SourcesThatAreNotRegularFilesFailInInitWithoutBlocking) {
+  temp_dir dir;
+  const std::string fifo = dir.file("fifo.rbf");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string socket_path = dir.file("socket.rbf");
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket_path.c_str());
+  ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  for (const std::string& source : {fifo, socket_path, std::string("/dev/null")}) {
+    SCOPED_TRACE(source);
+    const int faults = fixture::run_in_child([&] {
+      conversion request;
+      request.source = source;
+      request.support_dir = dir.path();
+      const conversion_result result = run_conversion(request);
+      int bits = 0;
+      if (result.status != -1) bits |= 1;
+      if (!fixture::log_contains(result, "ERROR rbf.cpp: Can't read file " + source)) bits |= 2;
+      if (fixture::log_contains(result, "File size") || fixture::log_contains(result, "Can't open file")) bits |= 4;
+      if (result.log.empty() || result.log.back() != "DEBUG rbf.cpp: removed st:0") bits |= 8;
+      return bits;
+    }, 20);
+    EXPECT_EQ(faults, 0) << "fault bits; -1: the run hung";
+  }
+  close(listener);
+  conversion request;
+  request.source = valid_file(dir);
+  request.support_dir = dir.path();
+  EXPECT_EQ(run_conversion(request).status, 0);
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"fifo.rbf", "socket.rbf", "valid.rbf"}));
+}
+
 TEST(States, NoSourceNameFailsInInit) {
   temp_dir dir;
   conversion request;
@@ -234,10 +275,7 @@ TEST(States, FailedSaveFailsTheRunWithoutTheFinishCallback) {
 TEST(States, ShortSupportFileWriteFailsPreinit) {
   temp_dir dir;
   const std::string source = valid_file(dir);
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  const int faults = fixture::run_in_child([&] {
     signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{100000, 100000};
     setrlimit(RLIMIT_FSIZE, &limit);
@@ -245,18 +283,15 @@ TEST(States, ShortSupportFileWriteFailsPreinit) {
     request.source = source;
     request.support_dir = dir.path();
     const conversion_result result = run_conversion(request);
-    int faults = 0;
-    if (result.status != -1) faults |= 1;
-    if (!fixture::log_contains(result, "ERROR rbf.cpp: Could not create " + dir.file("terminess_bold.ttf"))) faults |= 2;
-    if (fixture::log_contains(result, "create norm font") || fixture::log_contains(result, "File size")) faults |= 4;
-    if (result.log.empty() || result.log.back() != "DEBUG rbf.cpp: removed st:-1") faults |= 8;
-    if (!fixture::log_contains(result, "DEBUG rbf.cpp: removed bold font: " + dir.file("terminess_bold.ttf"))) faults |= 16;
-    _exit(faults);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "fault bits";
+    int bits = 0;
+    if (result.status != -1) bits |= 1;
+    if (!fixture::log_contains(result, "ERROR rbf.cpp: Could not create " + dir.file("terminess_bold.ttf"))) bits |= 2;
+    if (fixture::log_contains(result, "create norm font") || fixture::log_contains(result, "File size")) bits |= 4;
+    if (result.log.empty() || result.log.back() != "DEBUG rbf.cpp: removed st:-1") bits |= 8;
+    if (!fixture::log_contains(result, "DEBUG rbf.cpp: removed bold font: " + dir.file("terminess_bold.ttf"))) bits |= 16;
+    return bits;
+  });
+  EXPECT_EQ(faults, 0) << "fault bits";
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"valid.rbf"});
 }
 
