@@ -116,7 +116,7 @@ int store_path(char* out, const char* path) {
 
 // The path under which "preinit" writes a support file; -1 when it does not fit.
 int support_file_path(const rbf_context* context, const support_file& file, char* out) {
-  return format_path(out, "%s/%s", context->support_dir, file.name);
+  return format_path(out, "%s/%s", context->support_dir.c_str(), file.name);
 }
 
 // ---- Support files ----
@@ -174,7 +174,7 @@ int remove_support_file(const char* path) {
 // holds the directory's lock from "preinit" to "clear". A directory that
 // cannot be opened cannot take the files either; "preinit" reports that.
 void lock_support_dir(rbf_context* context) {
-  const int fd = open(context->support_dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = open(context->support_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   while (flock(fd, LOCK_EX) != 0) {
     if (errno != EINTR) {
@@ -220,14 +220,14 @@ int create_support_files(rbf_context* context) {
     const support_file& file = support_files[i];
     char path[path_capacity];
     if (support_file_path(context, file, path) != 0) {
-      LOG_ERROR("Could not create %s/%s", context->support_dir, file.name);
+      LOG_ERROR("Could not create %s/%s", context->support_dir.c_str(), file.name);
       return state_error;
     }
     LOG_DEBUG(file.create_message, path);
     if (write_support_file(path, file.bytes, file.size, &context->support_identities[i]) != 0) return state_error;
   }
   // The readers of the support files open them by bare name.
-  context->support_dir_current = chdir(context->support_dir) == 0;
+  context->support_dir_current = chdir(context->support_dir.c_str()) == 0;
   return state_init;
 }
 
@@ -426,7 +426,7 @@ int remove_support_files(rbf_context* context) {
                                                    : support_file_path(context, file, path);
     if (built != 0) {
       // Such a file was never written: "preinit" refused the same path.
-      LOG_DEBUG("%s/%s not pressent", context->support_dir, file.name);
+      LOG_DEBUG("%s/%s not pressent", context->support_dir.c_str(), file.name);
       status = -1;
       continue;
     }
@@ -466,8 +466,11 @@ rbf_context* engine_create(const char* support_dir) {
   if (!support_dir) return nullptr;
   rbf_context* context = new (std::nothrow) rbf_context();
   if (!context) return nullptr;
-  // Nothing is logged here: the caller reports a directory that does not fit.
-  if (format_path(context->support_dir, "%s", support_dir) != 0) {
+  // Kept whole whatever its length: a cut path would name another directory.
+  // A directory too long for the support paths fails the run in "preinit".
+  try {
+    context->support_dir = support_dir;
+  } catch (const std::bad_alloc&) {
     delete context;
     return nullptr;
   }

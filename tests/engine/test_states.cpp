@@ -201,19 +201,26 @@ TEST(States, UnwritableSupportDirectoryTouchesNothingElsewhere) {
   for (const std::string& name : support_names) EXPECT_EQ(fixture::read_text(decoy.file(name)), "keep") << name;
 }
 
+// 250 bytes fit as a directory, not with "/cmap0_default.pal" behind them;
+// longer ones are named whole in the error, never cut to another directory.
 TEST(States, SupportPathThatDoesNotFitFailsPreinit) {
   temp_dir dir;
-  // 250 bytes fit as a directory, not with "/cmap0_default.pal" behind them.
-  const std::string long_dir = dir.path() + "/" + std::string(249 - dir.path().size(), 'd');
-  ASSERT_EQ(long_dir.size(), 250u);
-  conversion request;
-  request.source = valid_file(dir);
-  request.support_dir = long_dir;
-  const conversion_result result = run_conversion(request);
-  ASSERT_TRUE(result.created);
-  EXPECT_EQ(result.status, -1);
-  EXPECT_TRUE(fixture::log_contains(result, "ERROR rbf.cpp: Could not create " + long_dir + "/cmap0_default.pal"));
-  EXPECT_EQ(result.log.back(), "DEBUG rbf.cpp: removed st:-1");
+  const std::string source = valid_file(dir);
+  for (const size_t length : {size_t(250), size_t(260), size_t(300)}) {
+    SCOPED_TRACE(length);
+    const std::string long_dir = dir.path() + "/" + std::string(length - 1 - dir.path().size(), 'd');
+    ASSERT_EQ(long_dir.size(), length);
+    conversion request;
+    request.source = source;
+    request.support_dir = long_dir;
+    const conversion_result result = run_conversion(request);
+    ASSERT_TRUE(result.created);
+    EXPECT_EQ(result.status, -1);
+    EXPECT_TRUE(fixture::log_contains(result, "ERROR rbf.cpp: Could not create " + long_dir + "/cmap0_default.pal"));
+    EXPECT_FALSE(fixture::log_contains(result, "File size"));
+    EXPECT_EQ(result.log.back(), "DEBUG rbf.cpp: removed st:-1");
+  }
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"valid.rbf"});
 }
 
 TEST(States, CurrentDirectoryIsTheSupportDirectoryAfterAnyRun) {
