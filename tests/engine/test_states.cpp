@@ -38,6 +38,25 @@ size_t index_of(const std::vector<std::string>& log, const std::string& line) {
   return size_t(std::find(log.begin(), log.end(), line) - log.begin());
 }
 
+// Fault bits of a run on `source` that must fail: 1 it did not, 2 a line of
+// `required` is missing, 4 a text of `absent` is there, 8 "clear" did not end
+// the log with `clear_status`. For runs in a child process.
+int failed_run_faults(const std::string& source, const std::string& support_dir,
+                      const std::vector<std::string>& required, const std::vector<std::string>& absent,
+                      int clear_status) {
+  conversion request;
+  request.source = source;
+  request.support_dir = support_dir;
+  const conversion_result result = run_conversion(request);
+  int bits = result.status == -1 ? 0 : 1;
+  for (const std::string& line : required)
+    if (!fixture::log_contains(result, line)) bits |= 2;
+  for (const std::string& text : absent)
+    if (fixture::log_contains(result, text)) bits |= 4;
+  if (result.log.empty() || result.log.back() != "DEBUG rbf.cpp: removed st:" + std::to_string(clear_status)) bits |= 8;
+  return bits;
+}
+
 TEST(States, ValidFileRunsThroughEveryStateAndLeavesNoSupportFile) {
   temp_dir dir;
   conversion request;
@@ -146,18 +165,12 @@ TEST(States, SourcesThatAreNotRegularFilesFailInInitWithoutBlocking) {
   ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
   for (const std::string& source : {fifo, socket_path, std::string("/dev/null")}) {
     SCOPED_TRACE(source);
-    const int faults = fixture::run_in_child([&] {
-      conversion request;
-      request.source = source;
-      request.support_dir = dir.path();
-      const conversion_result result = run_conversion(request);
-      int bits = 0;
-      if (result.status != -1) bits |= 1;
-      if (!fixture::log_contains(result, "ERROR rbf.cpp: Can't read file " + source)) bits |= 2;
-      if (fixture::log_contains(result, "File size") || fixture::log_contains(result, "Can't open file")) bits |= 4;
-      if (result.log.empty() || result.log.back() != "DEBUG rbf.cpp: removed st:0") bits |= 8;
-      return bits;
-    }, 20);
+    const int faults = fixture::run_in_child(
+        [&] {
+          return failed_run_faults(source, dir.path(), {"ERROR rbf.cpp: Can't read file " + source},
+                                   {"File size", "Can't open file"}, 0);
+        },
+        20);
     EXPECT_EQ(faults, 0) << "fault bits; -1: the run hung";
   }
   close(listener);
@@ -286,17 +299,10 @@ TEST(States, ShortSupportFileWriteFailsPreinit) {
     signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{100000, 100000};
     setrlimit(RLIMIT_FSIZE, &limit);
-    conversion request;
-    request.source = source;
-    request.support_dir = dir.path();
-    const conversion_result result = run_conversion(request);
-    int bits = 0;
-    if (result.status != -1) bits |= 1;
-    if (!fixture::log_contains(result, "ERROR rbf.cpp: Could not create " + dir.file("terminess_bold.ttf"))) bits |= 2;
-    if (fixture::log_contains(result, "create norm font") || fixture::log_contains(result, "File size")) bits |= 4;
-    if (result.log.empty() || result.log.back() != "DEBUG rbf.cpp: removed st:-1") bits |= 8;
-    if (!fixture::log_contains(result, "DEBUG rbf.cpp: removed bold font: " + dir.file("terminess_bold.ttf"))) bits |= 16;
-    return bits;
+    return failed_run_faults(source, dir.path(),
+                             {"ERROR rbf.cpp: Could not create " + dir.file("terminess_bold.ttf"),
+                              "DEBUG rbf.cpp: removed bold font: " + dir.file("terminess_bold.ttf")},
+                             {"create norm font", "File size"}, -1);
   });
   EXPECT_EQ(faults, 0) << "fault bits";
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"valid.rbf"});
