@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "logger.h"
@@ -60,6 +61,34 @@ std::vector<double> points_as_double(const void* values, int count, int type) {
   }
   return points;
 }
+
+// Sets or unsets one environment variable until it goes, then restores the
+// caller's value.
+class scoped_environment {
+ public:
+  scoped_environment(const char* name, const char* value) : name_(name) {
+    const char* old = std::getenv(name);
+    had_value_ = old != nullptr;
+    if (had_value_) old_value_ = old;
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  }
+  ~scoped_environment() {
+    if (had_value_)
+      setenv(name_, old_value_.c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+  scoped_environment(const scoped_environment&) = delete;
+  scoped_environment& operator=(const scoped_environment&) = delete;
+
+ private:
+  const char* name_;
+  bool had_value_;
+  std::string old_value_;
+};
 
 }  // namespace
 
@@ -165,6 +194,11 @@ void plot_free(report_plot* plot) {
 void plot_render(report_plot* plot) {
   const std::vector<double> x = points_as_double(plot->x, plot->count, plot->type);
   const std::vector<double> y = points_as_double(plot->y, plot->count, plot->type);
+  // PLplot looks in $PLPLOT_LIB and $PLPLOT_HOME/lib before the current
+  // directory: a user's own settings would give the chart foreign palettes.
+  // Only the support files in the current directory are to be read.
+  const scoped_environment library("PLPLOT_LIB", ".");
+  const scoped_environment home("PLPLOT_HOME", nullptr);
   // Without an explicit device PLplot asks for one on standard input.
   plsdev("mem");
   plsmem(plot->width, plot->height, plot->raster);

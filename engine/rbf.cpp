@@ -116,7 +116,7 @@ int store_path(char* out, const char* path) {
 
 // The path under which "preinit" writes a support file; -1 when it does not fit.
 int support_file_path(const rbf_context* context, const support_file& file, char* out) {
-  return format_path(out, "%s/%s", context->support_dir, file.name);
+  return format_path(out, "%s/%s", context->support_dir.c_str(), file.name);
 }
 
 // ---- Support files ----
@@ -174,7 +174,7 @@ int remove_support_file(const char* path) {
 // holds the directory's lock from "preinit" to "clear". A directory that
 // cannot be opened cannot take the files either; "preinit" reports that.
 void lock_support_dir(rbf_context* context) {
-  const int fd = open(context->support_dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = open(context->support_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   while (flock(fd, LOCK_EX) != 0) {
     if (errno != EINTR) {
@@ -189,6 +189,18 @@ void unlock_support_dir(rbf_context* context) {
   if (context->support_dir_lock < 0) return;
   close(context->support_dir_lock);  // closing the last descriptor releases the lock
   context->support_dir_lock = -1;
+}
+
+// Reads up to `length` bytes, across short reads; the number read.
+size_t read_fully(int fd, uint8_t* out, size_t length) {
+  size_t done = 0;
+  while (done < length) {
+    const ssize_t count = read(fd, out + done, length - done);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) break;
+    done += size_t(count);
+  }
+  return done;
 }
 
 void release_file_data(rbf_context* context) {
@@ -208,14 +220,14 @@ int create_support_files(rbf_context* context) {
     const support_file& file = support_files[i];
     char path[path_capacity];
     if (support_file_path(context, file, path) != 0) {
-      LOG_ERROR("Could not create %s/%s", context->support_dir, file.name);
+      LOG_ERROR("Could not create %s/%s", context->support_dir.c_str(), file.name);
       return state_error;
     }
     LOG_DEBUG(file.create_message, path);
     if (write_support_file(path, file.bytes, file.size, &context->support_identities[i]) != 0) return state_error;
   }
   // The readers of the support files open them by bare name.
-  context->support_dir_current = chdir(context->support_dir) == 0;
+  context->support_dir_current = chdir(context->support_dir.c_str()) == 0;
   return state_init;
 }
 
@@ -226,16 +238,24 @@ int read_source_file(rbf_context* context) {
     LOG_ERROR("Unknown source file name");
     return state_error;
   }
-  FILE* file = std::fopen(context->source_name, "rb");
-  if (!file) {
-    LOG_ERROR("Can't open file %s", context->source_name);
+  // Opened without blocking: a FIFO or device under the name must not hold
+  // the run, and with it the support directory's lock, before it is refused.
+  const int fd = open(context->source_name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    // A socket cannot be opened at all; it is refused like every other file
+    // that is not a regular one.
+    struct stat status;
+    if (stat(context->source_name, &status) == 0 && !S_ISREG(status.st_mode))
+      LOG_ERROR("Can't read file %s", context->source_name);
+    else
+      LOG_ERROR("Can't open file %s", context->source_name);
     return state_error;
   }
   // Only a regular file has a size to take; a directory reports a bogus one.
   struct stat status;
-  if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) {
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
     LOG_ERROR("Can't read file %s", context->source_name);
-    std::fclose(file);
+    close(fd);
     return state_error;
   }
   context->source_identity = identity_of(status);
@@ -246,15 +266,15 @@ int read_source_file(rbf_context* context) {
   context->file_data = static_cast<uint8_t*>(std::malloc(std::max<size_t>(wanted, 1)));
   if (!context->file_data) {
     LOG_ERROR("Init mem failed");
-    std::fclose(file);
+    close(fd);
     return state_error;
   }
-  if (wanted == 0 || std::fread(context->file_data, 1, wanted, file) != wanted) {
+  const bool read_whole = wanted != 0 && read_fully(fd, context->file_data, wanted) == wanted;
+  close(fd);
+  if (!read_whole) {
     LOG_ERROR("Can't read file %s", context->source_name);
-    std::fclose(file);
     return state_error;
   }
-  std::fclose(file);
   context->file_size = wanted;
   return state_header;
 }
@@ -406,7 +426,7 @@ int remove_support_files(rbf_context* context) {
                                                    : support_file_path(context, file, path);
     if (built != 0) {
       // Such a file was never written: "preinit" refused the same path.
-      LOG_DEBUG("%s/%s not pressent", context->support_dir, file.name);
+      LOG_DEBUG("%s/%s not pressent", context->support_dir.c_str(), file.name);
       status = -1;
       continue;
     }
@@ -446,8 +466,11 @@ rbf_context* engine_create(const char* support_dir) {
   if (!support_dir) return nullptr;
   rbf_context* context = new (std::nothrow) rbf_context();
   if (!context) return nullptr;
-  // Nothing is logged here: the caller reports a directory that does not fit.
-  if (format_path(context->support_dir, "%s", support_dir) != 0) {
+  // Kept whole whatever its length: a cut path would name another directory.
+  // A directory too long for the support paths fails the run in "preinit".
+  try {
+    context->support_dir = support_dir;
+  } catch (const std::bad_alloc&) {
     delete context;
     return nullptr;
   }

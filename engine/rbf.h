@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include <sys/types.h>
 
@@ -42,7 +43,7 @@ struct rbf_context {
   uint16_t header_format;
   section_refs sections;
   report_output output;
-  char support_dir[path_capacity];
+  std::string support_dir;  // whole, whatever its length
   bool support_dir_current;  // "preinit" made support_dir the current directory
   int support_dir_lock;      // descriptor holding the directory's lock from "preinit" to "clear"; -1 if none
   file_identity source_identity;

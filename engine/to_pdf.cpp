@@ -1,6 +1,11 @@
 #include "to_pdf.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <new>
 #include <vector>
@@ -88,6 +93,31 @@ const char* load_font(HPDF_Doc doc, const char* file_name) {
 
 HPDF_Font font_by_name(HPDF_Doc doc, const char* name) { return name ? HPDF_GetFont(doc, name, "UTF-8") : nullptr; }
 
+// Writes the document that HPDF_SaveToStream built to `fd`; false (errno set)
+// when a write fails.
+bool write_document(HPDF_Doc doc, int fd) {
+  HPDF_ResetStream(doc);
+  std::vector<HPDF_BYTE> chunk(64 * 1024);
+  for (;;) {
+    HPDF_UINT32 size = HPDF_UINT32(chunk.size());
+    const HPDF_STATUS status = HPDF_ReadFromStream(doc, chunk.data(), &size);
+    if (status != HPDF_OK && status != HPDF_STREAM_EOF) {
+      errno = EIO;
+      return false;
+    }
+    for (HPDF_UINT32 done = 0; done < size;) {
+      const ssize_t count = write(fd, chunk.data() + done, size - done);
+      if (count < 0 && errno == EINTR) continue;
+      if (count <= 0) {
+        if (count == 0) errno = EIO;
+        return false;
+      }
+      done += HPDF_UINT32(count);
+    }
+    if (status == HPDF_STREAM_EOF) return true;
+  }
+}
+
 }  // namespace
 
 int pdf_create(pdf_writer* writer) {
@@ -161,9 +191,34 @@ int pdf_plot(pdf_writer* writer, const report_plot* plot) {
   return 0;
 }
 
+// The document is built in memory and written here, so that every write and
+// the close are checked and a save that fails after it opened the file can
+// remove what it wrote. Failures are logged as libharu logs its own.
 int pdf_save(pdf_writer* writer, const char* path) {
   clear_error(writer);
-  return int(HPDF_SaveToFile(writer->doc, path));
+  const HPDF_STATUS built = HPDF_SaveToStream(writer->doc);
+  if (built != HPDF_OK) return int(built);
+  const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    pdf_error_handler(HPDF_FILE_OPEN_ERROR, HPDF_STATUS(errno), nullptr);
+    return int(HPDF_FILE_OPEN_ERROR);
+  }
+  bool written = write_document(writer->doc, fd);
+  int error = errno;
+  struct stat opened;
+  const bool regular = fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
+  if (close(fd) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (written) return int(HPDF_OK);
+  pdf_error_handler(HPDF_FILE_IO_ERROR, HPDF_STATUS(error), nullptr);
+  // A cut document is no report. Only the regular file this save opened goes,
+  // and only while the name still names it.
+  struct stat named;
+  if (regular && lstat(path, &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+    unlink(path);
+  return int(HPDF_FILE_IO_ERROR);
 }
 
 int pdf_free(pdf_writer* writer) {

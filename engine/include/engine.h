@@ -13,8 +13,9 @@ struct rbf_context;
 typedef void (*engine_callback)(void);
 
 // Creates a context whose support files go to support_dir. Sets the process-wide
-// log level to 6 (silent). Null when memory is exhausted or the directory path
-// does not fit into 259 bytes; logs nothing either way.
+// log level to 6 (silent). Null only when memory is exhausted; logs nothing.
+// A directory of any length is taken whole; one whose support file paths do not
+// fit into 259 bytes fails the run in "preinit" with a logged error.
 rbf_context* engine_create(const char* support_dir);
 void engine_destroy(rbf_context* context);
 

@@ -442,14 +442,17 @@ void ApplicationTest::refusedPaths() {
   QVERIFY(!QFile::exists(output));
 }
 
+// A work directory too long for the support files still gives the version;
+// only the conversion fails.
 void ApplicationTest::unusableWorkDirectory() {
   const QString longDir = QStringLiteral("/") + QString(300, QLatin1Char('d'));
   QString text = QStringLiteral("stale");
-  QCOMPARE(Report::Command::instance()->version(longDir, &text), int(EngineNotCreated));
-  QCOMPARE(text, QString());
+  QCOMPARE(Report::Command::instance()->version(longDir, &text), int(ConvertOk));
+  QCOMPARE(text, QStringLiteral("1.0.1"));
   const QString source = writeMeasurement("workdir.rbf");
   QCOMPARE(Report::Command::instance()->convert(longDir, source, workDir.filePath("w.pdf"), Pdf, English, -1),
-           int(EngineNotCreated));
+           int(ConversionFailed));
+  QVERIFY(!QFile::exists(workDir.filePath("w.pdf")));
 }
 
 int main(int argc, char** argv) {

@@ -2,12 +2,14 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopedValueRollback>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -117,6 +119,10 @@ class ConsoleTest : public QObject {
   void closedStandardStreamsStayOutOfReports();
   void pathsAreUsedByteForByte_data();
   void pathsAreUsedByteForByte();
+
+  // The program in a deep directory, and a FIFO given as the source.
+  void deepProgramDirectoryGivesVersionAndTheReason();
+  void fifoSourceHoldsUpNoOtherConversion();
 
  private:
   Run run(const QStringList& arguments, const QProcessEnvironment& environment, int timeoutMs = 120000) const;
@@ -601,6 +607,56 @@ void ConsoleTest::pathsAreUsedByteForByte() {
   const QByteArray content = contentOf(base + reportName);
   QVERIFY(!content.isEmpty());
   if (key == "-p") QVERIFY(content.startsWith("%PDF"));
+}
+
+// A copy of the program in a directory of more than 259 bytes (no name longer
+// than 254) still knows its version; its conversion says why it fails.
+void ConsoleTest::deepProgramDirectoryGivesVersionAndTheReason() {
+  QTemporaryDir deepRoot;
+  QVERIFY(deepRoot.isValid());
+  const QString deepDir = deepRoot.path() + QLatin1Char('/') + QString(150, QLatin1Char('q')) + QLatin1Char('/') +
+                          QString(150, QLatin1Char('r'));
+  QVERIFY(QDir().mkpath(deepDir));
+  QVERIFY(deepDir.toUtf8().size() >= 260);
+  const QString copy = deepDir + QStringLiteral("/quorix");
+  QVERIFY(QFile::copy(program, copy));
+  QScopedValueRollback<QString> useCopy(program, copy);
+
+  for (const QStringList& arguments : {QStringList{"-v"}, QStringList{"-g", "-v"}}) {
+    const Run result = run(arguments);
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.lines, versionLines());
+  }
+  const QString output = workDir.filePath(QStringLiteral("deep.pdf"));
+  const Run result = run({"-g", "-x", "4", "-i", writeMeasurement("deep.rbf"), "-p", output, "-l", "en"});
+  QCOMPARE(result.exitCode, 0);
+  const QRegularExpression reason(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d ERROR rbf\\.cpp:\\d+: Could not create ") +
+                                  QRegularExpression::escape(deepDir + QStringLiteral("/cmap0_default.pal")) +
+                                  QLatin1Char('$'));
+  QCOMPARE(result.lines.size(), 2);
+  QVERIFY2(reason.match(result.lines[0]).hasMatch(), qPrintable(result.lines[0]));
+  QCOMPARE(result.lines[1], errorsDetected);
+  QVERIFY(!QFile::exists(output));
+  QCOMPARE(QDir(deepDir).entryList(QDir::Files), QStringList{"quorix"});
+}
+
+// The FIFO is refused at once, so a conversion started beside it does not
+// wait for a writer that never comes.
+void ConsoleTest::fifoSourceHoldsUpNoOtherConversion() {
+  const QString fifo = workDir.filePath(QStringLiteral("fifo.rbf"));
+  QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+  QProcess first;
+  first.setProcessEnvironment(baseEnvironment());
+  first.start(program, {"-g", "-i", fifo, "-t", workDir.filePath(QStringLiteral("fifo.txt")), "-l", "en"});
+  QVERIFY(first.waitForStarted());
+  const QString output = workDir.filePath(QStringLiteral("beside_fifo.txt"));
+  checkQuietSuccess(run({"-g", "-i", writeMeasurement("beside_fifo.rbf"), "-t", output, "-l", "en"}, baseEnvironment(),
+                        60000));
+  QVERIFY(QFile::exists(output));
+  QVERIFY(first.waitForFinished(60000));
+  QCOMPARE(first.exitCode(), 0);
+  QCOMPARE(QString::fromUtf8(first.readAllStandardError()).trimmed(), errorsDetected);
+  QVERIFY(!QFile::exists(workDir.filePath(QStringLiteral("fifo.txt"))));
 }
 
 QTEST_GUILESS_MAIN(ConsoleTest)

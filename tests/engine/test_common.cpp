@@ -1,11 +1,14 @@
 // Tables of short texts and line charts rendered into an RGB raster.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "common.h"
 #include "report_probe.h"
+#include "stderr_capture.h"
 
 namespace {
 
@@ -175,6 +178,38 @@ TEST(Plot, FourByteTypesDrawTheSameCurveAsDoubles) {
   plot_render(reference.get());
   EXPECT_GT(count_pixels(*integers).blue, 500u);
   EXPECT_EQ(std::memcmp(integers->raster, reference->raster, plot_raster_size), 0);
+}
+
+// A user's PLPLOT_LIB and PLPLOT_HOME (here full of broken palettes) change
+// nothing: the chart reads the run's own support files, PLplot has nothing to
+// complain about, and the variables are the user's again after the run.
+TEST(Plot, ConversionIgnoresTheUsersPlplotDirectories) {
+  fixture::temp_dir dir;
+  const std::string source = fixture::valid_file(dir);
+  fixture::conversion request;
+  request.source = source;
+  request.pdf = dir.file("plain.pdf");
+  ASSERT_EQ(fixture::run_conversion(request).status, 0);
+
+  fixture::temp_dir foreign;
+  std::filesystem::create_directory(foreign.file("lib"));
+  for (const std::string& where : {foreign.path(), foreign.file("lib")})
+    for (const char* name : {"cmap0_default.pal", "cmap1_default.pal", "plxtnd5.fnt"})
+      fixture::write_file(where + "/" + name, {'b', 'a', 'd', '\n', '7'});
+  setenv("PLPLOT_LIB", foreign.path().c_str(), 1);
+  setenv("PLPLOT_HOME", foreign.path().c_str(), 1);
+  request.pdf = dir.file("foreign.pdf");
+  int status = -1;
+  const std::string errors = fixture::stderr_during([&] { status = fixture::run_conversion(request).status; });
+  const std::string library = std::getenv("PLPLOT_LIB") ? std::getenv("PLPLOT_LIB") : "(unset)";
+  const std::string home = std::getenv("PLPLOT_HOME") ? std::getenv("PLPLOT_HOME") : "(unset)";
+  unsetenv("PLPLOT_LIB");
+  unsetenv("PLPLOT_HOME");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(errors, "");
+  EXPECT_TRUE(fixture::read_file(dir.file("foreign.pdf")) == fixture::read_file(dir.file("plain.pdf")));
+  EXPECT_EQ(library, foreign.path());
+  EXPECT_EQ(home, foreign.path());
 }
 
 }  // namespace

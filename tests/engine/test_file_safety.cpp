@@ -401,7 +401,7 @@ TEST(FileSafety, CreatingAContextLogsNothing) {
     log_set_min_level(0);
     const std::string printed = stderr_during([&] {
       rbf_context* context = engine_create(dir.c_str());
-      EXPECT_EQ(context != nullptr, dir.size() < 260);
+      EXPECT_NE(context, nullptr);
       engine_destroy(context);
     });
     EXPECT_EQ(printed, "");

@@ -53,11 +53,23 @@ TEST(Interface, PathsThatDoNotFitAreRefusedAndTheOldOneStays) {
   EXPECT_NE(std::find(capture.lines.begin(), capture.lines.end(), "ERROR rbf.cpp: Path too long: " + std::string(300, 'c')),
             capture.lines.end());
   engine_destroy(context);
+}
 
-  EXPECT_EQ(engine_create(too_long.c_str()), nullptr);
-  context = engine_create(fits.c_str());
-  EXPECT_NE(context, nullptr);
-  engine_destroy(context);
+// A support directory is kept whole whatever its length, so the version can be
+// asked for from a program in a deep directory; the run is what refuses it.
+TEST(Interface, SupportDirectoryOfAnyLengthIsTakenWhole) {
+  for (const size_t length : {size_t(259), size_t(260), size_t(300), size_t(5000)}) {
+    SCOPED_TRACE(length);
+    const std::string directory = "/" + std::string(length - 1, 'd');
+    rbf_context* context = engine_create(directory.c_str());
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(context->support_dir, directory);
+    uint32_t version[3] = {};
+    EXPECT_EQ(engine_get_version(context, version), 0);
+    EXPECT_EQ(version[0], 1u);
+    EXPECT_EQ(version[2], 1u);
+    engine_destroy(context);
+  }
 }
 
 TEST(Interface, RefusedSourcePathLeavesTheRunOnTheOldOne) {

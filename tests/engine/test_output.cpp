@@ -2,7 +2,10 @@
 // progress callback; open, save and close of whatever is selected.
 #include <gtest/gtest.h>
 #include <hpdf.h>
+#include <signal.h>
+#include <sys/resource.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -181,6 +184,25 @@ TEST(Output, SaveFailsWhenThePdfCannotBeWritten) {
   output_line(&setup.out, style_body, "line");
   EXPECT_EQ(output_save(&setup.out), -1);
   EXPECT_EQ(output_close(&setup.out), 0);
+}
+
+// Writes that fail while the PDF is saved (as on a full disk): the save fails,
+// no cut PDF is left, and the TXT closed after it keeps what was written.
+TEST(Output, FailedPdfWriteLeavesNoPdfAndTheTxtAsWritten) {
+  const int faults = fixture::run_in_child([] {
+    output_setup setup(output_pdf_selected | output_txt_selected | output_callbacks_enabled);
+    if (output_open(&setup.out) != 0) return 1;
+    write_items(&setup.out);
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    int bits = output_save(&setup.out) == -1 ? 0 : 2;
+    output_close(&setup.out);
+    if (std::filesystem::exists(setup.pdf_path)) bits |= 4;
+    if (read_text(setup.txt_path).find("line 1") == std::string::npos) bits |= 8;
+    return bits;
+  });
+  EXPECT_EQ(faults, 0) << "fault bits";
 }
 
 }  // namespace

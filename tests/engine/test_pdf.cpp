@@ -2,8 +2,12 @@
 // bordered tables and chart images, read back from the saved file.
 #include <gtest/gtest.h>
 #include <hpdf.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <cmath>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -281,6 +285,53 @@ TEST(PdfErrors, MissingFontsAndMissingDirectoryFail) {
   EXPECT_EQ(pdf_save(&session.writer, session.path.c_str()), 0);
   EXPECT_EQ(fixture::pdf_page_count(session.path), 1);
   EXPECT_TRUE(log.contains("ERROR to_pdf.cpp: error_no=1017"));
+}
+
+// A save whose writes fail (here through a file size limit, as on a full disk)
+// leaves no cut document under the name; what the save did not open as a
+// regular file stays. The save runs in a child so the limit ends with it.
+TEST(PdfErrors, FailedWriteLeavesNoCutDocument) {
+  struct save_case {
+    const char* name;
+    std::function<std::string(const fixture::temp_dir&)> prepare;  // the path to save to
+    bool stays;                                                   // something remains under the name
+  };
+  const save_case cases[] = {
+      {"new file", [](const fixture::temp_dir& dir) { return dir.file("new.pdf"); }, false},
+      {"old report overwritten",
+       [](const fixture::temp_dir& dir) {
+         fixture::write_file(dir.file("old.pdf"), fixture::bytes(100, 'o'));
+         return dir.file("old.pdf");
+       },
+       false},
+      {"directory under the name",
+       [](const fixture::temp_dir& dir) {
+         std::filesystem::create_directory(dir.file("folder.pdf"));
+         return dir.file("folder.pdf");
+       },
+       true},
+      {"device", [](const fixture::temp_dir&) { return std::string("/dev/full"); }, true},
+  };
+  pdf_session session;  // with its embedded fonts far larger than the limit
+  for (const save_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixture::temp_dir dir;
+    const std::string path = c.prepare(dir);
+    const auto type = std::filesystem::symlink_status(path).type();
+    const int refused = fixture::run_in_child([&] {
+      fixture::log_capture log;
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{4096, 4096};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      return (pdf_save(&session.writer, path.c_str()) != 0 ? 0 : 1) | (log.contains("ERROR to_pdf.cpp: error_no=") ? 0 : 2);
+    });
+    EXPECT_EQ(refused, 0) << "fault bits";
+    if (c.stays)
+      EXPECT_EQ(std::filesystem::symlink_status(path).type(), type);
+    else
+      EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path))) << "a cut document stays";
+  }
+  session.save();
 }
 
 }  // namespace

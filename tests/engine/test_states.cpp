@@ -3,8 +3,10 @@
 // where they cannot hold, and the current directory left where the run put it.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,6 +36,25 @@ const std::vector<std::string> support_names = {"cmap0_default.pal", "cmap1_defa
 
 size_t index_of(const std::vector<std::string>& log, const std::string& line) {
   return size_t(std::find(log.begin(), log.end(), line) - log.begin());
+}
+
+// Fault bits of a run on `source` that must fail: 1 it did not, 2 a line of
+// `required` is missing, 4 a text of `absent` is there, 8 "clear" did not end
+// the log with `clear_status`. For runs in a child process.
+int failed_run_faults(const std::string& source, const std::string& support_dir,
+                      const std::vector<std::string>& required, const std::vector<std::string>& absent,
+                      int clear_status) {
+  conversion request;
+  request.source = source;
+  request.support_dir = support_dir;
+  const conversion_result result = run_conversion(request);
+  int bits = result.status == -1 ? 0 : 1;
+  for (const std::string& line : required)
+    if (!fixture::log_contains(result, line)) bits |= 2;
+  for (const std::string& text : absent)
+    if (fixture::log_contains(result, text)) bits |= 4;
+  if (result.log.empty() || result.log.back() != "DEBUG rbf.cpp: removed st:" + std::to_string(clear_status)) bits |= 8;
+  return bits;
 }
 
 TEST(States, ValidFileRunsThroughEveryStateAndLeavesNoSupportFile) {
@@ -127,6 +148,39 @@ TEST(States, UnreadableSourcesFailInInit) {
   }
 }
 
+// Sources that are not regular files are refused at once, without a read; a
+// FIFO must not block the run (the child is killed if it hangs), so a run on
+// the same support directory right after it converts.
+TEST(States, SourcesThatAreNotRegularFilesFailInInitWithoutBlocking) {
+  temp_dir dir;
+  const std::string fifo = dir.file("fifo.rbf");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string socket_path = dir.file("socket.rbf");
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket_path.c_str());
+  ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  for (const std::string& source : {fifo, socket_path, std::string("/dev/null")}) {
+    SCOPED_TRACE(source);
+    const int faults = fixture::run_in_child(
+        [&] {
+          return failed_run_faults(source, dir.path(), {"ERROR rbf.cpp: Can't read file " + source},
+                                   {"File size", "Can't open file"}, 0);
+        },
+        20);
+    EXPECT_EQ(faults, 0) << "fault bits; -1: the run hung";
+  }
+  close(listener);
+  conversion request;
+  request.source = valid_file(dir);
+  request.support_dir = dir.path();
+  EXPECT_EQ(run_conversion(request).status, 0);
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"fifo.rbf", "socket.rbf", "valid.rbf"}));
+}
+
 TEST(States, NoSourceNameFailsInInit) {
   temp_dir dir;
   conversion request;
@@ -160,19 +214,26 @@ TEST(States, UnwritableSupportDirectoryTouchesNothingElsewhere) {
   for (const std::string& name : support_names) EXPECT_EQ(fixture::read_text(decoy.file(name)), "keep") << name;
 }
 
+// 250 bytes fit as a directory, not with "/cmap0_default.pal" behind them;
+// longer ones are named whole in the error, never cut to another directory.
 TEST(States, SupportPathThatDoesNotFitFailsPreinit) {
   temp_dir dir;
-  // 250 bytes fit as a directory, not with "/cmap0_default.pal" behind them.
-  const std::string long_dir = dir.path() + "/" + std::string(249 - dir.path().size(), 'd');
-  ASSERT_EQ(long_dir.size(), 250u);
-  conversion request;
-  request.source = valid_file(dir);
-  request.support_dir = long_dir;
-  const conversion_result result = run_conversion(request);
-  ASSERT_TRUE(result.created);
-  EXPECT_EQ(result.status, -1);
-  EXPECT_TRUE(fixture::log_contains(result, "ERROR rbf.cpp: Could not create " + long_dir + "/cmap0_default.pal"));
-  EXPECT_EQ(result.log.back(), "DEBUG rbf.cpp: removed st:-1");
+  const std::string source = valid_file(dir);
+  for (const size_t length : {size_t(250), size_t(260), size_t(300)}) {
+    SCOPED_TRACE(length);
+    const std::string long_dir = dir.path() + "/" + std::string(length - 1 - dir.path().size(), 'd');
+    ASSERT_EQ(long_dir.size(), length);
+    conversion request;
+    request.source = source;
+    request.support_dir = long_dir;
+    const conversion_result result = run_conversion(request);
+    ASSERT_TRUE(result.created);
+    EXPECT_EQ(result.status, -1);
+    EXPECT_TRUE(fixture::log_contains(result, "ERROR rbf.cpp: Could not create " + long_dir + "/cmap0_default.pal"));
+    EXPECT_FALSE(fixture::log_contains(result, "File size"));
+    EXPECT_EQ(result.log.back(), "DEBUG rbf.cpp: removed st:-1");
+  }
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"valid.rbf"});
 }
 
 TEST(States, CurrentDirectoryIsTheSupportDirectoryAfterAnyRun) {
@@ -234,29 +295,16 @@ TEST(States, FailedSaveFailsTheRunWithoutTheFinishCallback) {
 TEST(States, ShortSupportFileWriteFailsPreinit) {
   temp_dir dir;
   const std::string source = valid_file(dir);
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  const int faults = fixture::run_in_child([&] {
     signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{100000, 100000};
     setrlimit(RLIMIT_FSIZE, &limit);
-    conversion request;
-    request.source = source;
-    request.support_dir = dir.path();
-    const conversion_result result = run_conversion(request);
-    int faults = 0;
-    if (result.status != -1) faults |= 1;
-    if (!fixture::log_contains(result, "ERROR rbf.cpp: Could not create " + dir.file("terminess_bold.ttf"))) faults |= 2;
-    if (fixture::log_contains(result, "create norm font") || fixture::log_contains(result, "File size")) faults |= 4;
-    if (result.log.empty() || result.log.back() != "DEBUG rbf.cpp: removed st:-1") faults |= 8;
-    if (!fixture::log_contains(result, "DEBUG rbf.cpp: removed bold font: " + dir.file("terminess_bold.ttf"))) faults |= 16;
-    _exit(faults);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "fault bits";
+    return failed_run_faults(source, dir.path(),
+                             {"ERROR rbf.cpp: Could not create " + dir.file("terminess_bold.ttf"),
+                              "DEBUG rbf.cpp: removed bold font: " + dir.file("terminess_bold.ttf")},
+                             {"create norm font", "File size"}, -1);
+  });
+  EXPECT_EQ(faults, 0) << "fault bits";
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"valid.rbf"});
 }
 
