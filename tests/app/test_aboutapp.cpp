@@ -188,12 +188,15 @@ void AboutAppTest::takesNoFocusAndShowsNoIcon() {
     QVERIFY2(child->focusPolicy() == Qt::NoFocus, qPrintable(child->objectName()));
   QVERIFY(ui.toolButton_bigIcon->icon().isNull());
   QVERIFY(ui.toolButton_bigIcon->text().isEmpty());
-  // Sized before the first layout, so the invalid size leaves the style's own.
-  QVERIFY(ui.toolButton_bigIcon->iconSize().isValid());
+  // Sized before the first layout, so the invalid size leaves the style's own:
+  // that of a button in the same window that nobody sized.
+  const QToolButton unsized(&window);
+  QCOMPARE(ui.toolButton_bigIcon->iconSize(), unsized.iconSize());
   QVERIFY(ui.verticalSpacer_iconTop->geometry().width() > 0);
 }
 
 int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
   MApplication application(argc, argv);
   AboutAppTest test;
   return QTest::qExec(&test, argc, argv);

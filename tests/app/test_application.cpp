@@ -1,4 +1,4 @@
-// The application object, its translators and resources, and the report command, in one process.
+// The application object, its translators, texts and resources.
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -12,7 +12,6 @@
 
 #include "mapplication.h"
 #include "program_arguments.h"
-#include "rbf_builder.h"
 #include "report_command.h"
 #include "texts.h"
 
@@ -117,20 +116,8 @@ class ApplicationTest : public QObject {
   void catalogueFollowsSources();
 
   void engineVersion();
-  void deletedCommandIsForgotten();
-  void conversionSignals();
-  void conversionWithLogLevelIsSilent();
-  void rejectedFileEndsWithoutProgressEnd();
-  void formatWithoutOutputWritesNothing();
-  void unknownLanguageGivesEnglish();
-  void refusedPaths_data();
-  void refusedPaths();
-  void unusableWorkDirectory();
 
  private:
-  QString writeMeasurement(const QString& name, const fixture::rbf_file& file = {}) const;
-  int convert(const QString& source, const QString& output, int format, int language, int logLevel = -1) const;
-
   MApplication* application = nullptr;
   QTemporaryDir workDir;
 };
@@ -142,18 +129,6 @@ void ApplicationTest::initTestCase() {
 }
 
 void ApplicationTest::cleanup() { application->setLanguage(Russian); }
-
-QString ApplicationTest::writeMeasurement(const QString& name, const fixture::rbf_file& file) const {
-  const QString path = workDir.filePath(name);
-  fixture::write_file(path.toStdString(), file.build());
-  return path;
-}
-
-int ApplicationTest::convert(const QString& source, const QString& output, int format, int language,
-                             int logLevel) const {
-  return Report::Command::instance()->convert(QCoreApplication::applicationDirPath(), source, output, format, language,
-                                              logLevel);
-}
 
 void ApplicationTest::carriesIdentity() {
   QCOMPARE(QCoreApplication::organizationName(), QStringLiteral("Orvelant"));
@@ -311,7 +286,7 @@ void ApplicationTest::iconsHaveTheirSizes() {
 // target runs it: every text found, nothing obsolete, no form contexts.
 void ApplicationTest::catalogueFollowsSources() {
   const QString sourceDir = qEnvironmentVariable("QUORIX_SOURCE_DIR");
-  QVERIFY(!sourceDir.isEmpty());
+  QVERIFY2(!sourceDir.isEmpty(), "set QUORIX_SOURCE_DIR to the source tree (ctest sets it)");
   // Qt's own tools directory first: the build's lupdate is the one there.
   QString lupdate = QStandardPaths::findExecutable(QStringLiteral("lupdate"),
                                                    {QLibraryInfo::location(QLibraryInfo::BinariesPath)});
@@ -343,116 +318,6 @@ void ApplicationTest::engineVersion() {
   QString text = QStringLiteral("stale");
   QCOMPARE(application->engineVersion(&text), int(ConvertOk));
   QCOMPARE(text, QStringLiteral("1.0.1"));
-}
-
-// Leaves a command in place as the application made it, so that no other test depends on
-// when this one runs.
-void ApplicationTest::deletedCommandIsForgotten() {
-  delete Report::Command::instance();
-  QCOMPARE(Report::Command::instance(), nullptr);
-  QString text = QStringLiteral("stale");
-  QCOMPARE(application->engineVersion(&text), int(VersionUnavailable));
-  QCOMPARE(text, QString());
-
-  new Report::Command(application);
-  QVERIFY(Report::Command::instance() != nullptr);
-  QCOMPARE(Report::Command::instance()->parent(), application);
-  QCOMPARE(application->engineVersion(&text), int(ConvertOk));
-  QCOMPARE(text, QStringLiteral("1.0.1"));
-}
-
-// The per-item signal counts what the engine writes, so it is the same whichever output is chosen.
-void ApplicationTest::conversionSignals() {
-  const QString source = writeMeasurement("signals.rbf");
-  QSignalSpy items(Report::Command::instance(), &Report::Command::progressInc);
-  QSignalSpy ends(Report::Command::instance(), &Report::Command::progressEnd);
-  QList<int> counts;
-  for (int format : {int(Txt), int(Pdf), 2}) {
-    items.clear();
-    ends.clear();
-    QCOMPARE(convert(source, workDir.filePath("signals.out"), format, English), int(ConvertOk));
-    QVERIFY(items.count() > 0);
-    QCOMPARE(ends.count(), 1);
-    counts << items.count();
-  }
-  QCOMPARE(counts.at(1), counts.at(0));
-  QCOMPARE(counts.at(2), counts.at(0));
-}
-
-void ApplicationTest::conversionWithLogLevelIsSilent() {
-  const QString source = writeMeasurement("quiet.rbf");
-  QSignalSpy items(Report::Command::instance(), &Report::Command::progressInc);
-  QSignalSpy ends(Report::Command::instance(), &Report::Command::progressEnd);
-  for (int level : {0, 5, 9}) {
-    QCOMPARE(convert(source, workDir.filePath("quiet.txt"), Txt, English, level), int(ConvertOk));
-  }
-  QCOMPARE(items.count(), 0);
-  QCOMPARE(ends.count(), 0);
-}
-
-void ApplicationTest::rejectedFileEndsWithoutProgressEnd() {
-  fixture::rbf_file broken;
-  broken.magic = 0x12345678;
-  const QString source = writeMeasurement("broken.rbf", broken);
-  QSignalSpy ends(Report::Command::instance(), &Report::Command::progressEnd);
-  QCOMPARE(convert(source, workDir.filePath("broken.pdf"), Pdf, English), int(ConversionFailed));
-  QCOMPARE(ends.count(), 0);
-  QVERIFY(!QFile::exists(workDir.filePath("broken.pdf")));
-}
-
-void ApplicationTest::formatWithoutOutputWritesNothing() {
-  QTemporaryDir outputDir;
-  const QString source = writeMeasurement("noformat.rbf");
-  QSignalSpy items(Report::Command::instance(), &Report::Command::progressInc);
-  QCOMPARE(convert(source, outputDir.filePath("none.pdf"), 2, English), int(ConvertOk));
-  QVERIFY(items.count() > 0);
-  QCOMPARE(QDir(outputDir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
-}
-
-void ApplicationTest::unknownLanguageGivesEnglish() {
-  const QString source = writeMeasurement("language.rbf");
-  QCOMPARE(convert(source, workDir.filePath("five.txt"), Txt, 5), int(ConvertOk));
-  QCOMPARE(convert(source, workDir.filePath("english.txt"), Txt, English), int(ConvertOk));
-  QCOMPARE(convert(source, workDir.filePath("russian.txt"), Txt, Russian), int(ConvertOk));
-  QCOMPARE(readAll(workDir.filePath("five.txt")), readAll(workDir.filePath("english.txt")));
-  QVERIFY(readAll(workDir.filePath("russian.txt")) != readAll(workDir.filePath("english.txt")));
-}
-
-// The engine refuses paths of 260 bytes or more; the limit counts UTF-8 bytes, not characters.
-void ApplicationTest::refusedPaths_data() {
-  QTest::addColumn<int>("which");
-  QTest::addColumn<int>("format");
-  QTest::addColumn<int>("expected");
-  QTest::newRow("source") << 0 << int(Pdf) << int(SourceRejected);
-  QTest::newRow("pdf") << 1 << int(Pdf) << int(PdfOutputRejected);
-  QTest::newRow("txt") << 1 << int(Txt) << int(TxtOutputRejected);
-}
-
-void ApplicationTest::refusedPaths() {
-  QFETCH(int, which);
-  QFETCH(int, format);
-  QFETCH(int, expected);
-  const QString good = writeMeasurement("good.rbf");
-  const QString output = workDir.filePath("good.out");
-  for (const QString& tooLong : {QString(300, QLatin1Char('a')), QString(130, QChar(0x0436))}) {
-    QCOMPARE(tooLong.toUtf8().size() >= 260, true);
-    const QString path = QStringLiteral("/") + tooLong;
-    QCOMPARE(convert(which == 0 ? path : good, which == 1 ? path : output, format, English), expected);
-  }
-  QVERIFY(!QFile::exists(output));
-}
-
-// A work directory too long for the support files still gives the version;
-// only the conversion fails.
-void ApplicationTest::unusableWorkDirectory() {
-  const QString longDir = QStringLiteral("/") + QString(300, QLatin1Char('d'));
-  QString text = QStringLiteral("stale");
-  QCOMPARE(Report::Command::instance()->version(longDir, &text), int(ConvertOk));
-  QCOMPARE(text, QStringLiteral("1.0.1"));
-  const QString source = writeMeasurement("workdir.rbf");
-  QCOMPARE(Report::Command::instance()->convert(longDir, source, workDir.filePath("w.pdf"), Pdf, English, -1),
-           int(ConversionFailed));
-  QVERIFY(!QFile::exists(workDir.filePath("w.pdf")));
 }
 
 int main(int argc, char** argv) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine_runner.h"
@@ -153,6 +154,55 @@ TEST(Container, BrokenFilesFailWithTheirMessages) {
     ASSERT_FALSE(result.log.empty());
     EXPECT_EQ(result.log.back(), "DEBUG rbf.cpp: removed st:0");
     EXPECT_EQ(result.finish_calls, 0);
+  }
+}
+
+// The lines from the source's size to the first removal, for a source of these bytes.
+std::vector<std::string> first_checks(const std::string& content) {
+  fixture::temp_dir dir;
+  fixture::write_file(dir.file("in.rbf"), bytes(content.begin(), content.end()));
+  fixture::conversion request;
+  request.source = dir.file("in.rbf");
+  request.support_dir = dir.path();
+  const fixture::conversion_result result = fixture::run_conversion(request);
+  EXPECT_EQ(result.status, -1);
+  std::vector<std::string> lines;
+  bool started = false;
+  for (std::string line : result.log) {
+    if (line.rfind("TRACE rbf.cpp: File size", 0) == 0) started = true;
+    if (line.rfind("DEBUG rbf.cpp: removed", 0) == 0) break;
+    if (!started) continue;
+    const size_t at = line.find(dir.path());
+    if (at != std::string::npos) line.replace(at, dir.path().size(), "<dir>");
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// Each check first makes sure its own bytes are in the file, so a short file
+// fails in the first check that needs bytes it does not hold.
+TEST(Container, ShortFilesFailInTheFirstCheckThatNeedsMissingBytes) {
+  const std::string cut = "ERROR rbf.cpp: Invalid size of file";
+  const std::string unparsed = "ERROR rbf.cpp: Can't parse file";
+  const std::string magic = "DEBUG rbf.cpp: 0x6662722E";
+  const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+      {"", {"TRACE rbf.cpp: File size 0", "ERROR rbf.cpp: Can't read file <dir>/in.rbf"}},
+      {"ABC", {"TRACE rbf.cpp: File size 3", cut, unparsed}},
+      {"ABCD",
+       {"TRACE rbf.cpp: File size 4", "DEBUG rbf.cpp: 0x44434241", "ERROR rbf.cpp: Unsupported format 44434241 of file"}},
+      {"ABCDE",
+       {"TRACE rbf.cpp: File size 5", "DEBUG rbf.cpp: 0x44434241", "ERROR rbf.cpp: Unsupported format 44434241 of file"}},
+      {".rbf", {"TRACE rbf.cpp: File size 4", magic, cut, unparsed}},
+      {std::string(".rbf\x01", 5), {"TRACE rbf.cpp: File size 5", magic, cut, unparsed}},
+      {std::string(".rbf\x02\x00", 6),
+       {"TRACE rbf.cpp: File size 6", magic, "ERROR rbf.cpp: Unsupported file format version"}},
+      {std::string(".rbf\x01\x00", 6),
+       {"TRACE rbf.cpp: File size 6", magic, "INFO rbf.cpp: Found header format \"Primary\"",
+        "ERROR header_1.cpp: Invalid size of file", unparsed}},
+  };
+  for (const auto& [content, expected] : cases) {
+    SCOPED_TRACE("content of " + std::to_string(content.size()) + " bytes: " + content);
+    EXPECT_EQ(first_checks(content), expected);
   }
 }
 

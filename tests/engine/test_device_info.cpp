@@ -90,8 +90,6 @@ const revision_case revision_cases[] = {
        i.l1 = 'X', i.l2 = 'Y', i.l3 = 'Z', i.digits = 0xFF, i.a = 65534, i.b = 65535, i.c = 65533, i.e = 255;
      },
      "HWREV: XY1515Z/65535.65534/65533.255"},
-    {"v2 zero first letter ends the line", 2, [](fixture::device_info& i) { i.l1 = 0; }, "HWREV: "},
-    {"v2 zero second letter ends the line", 2, [](fixture::device_info& i) { i.l2 = 0; }, "HWREV: B"},
     {"v1 zero letter ends the line", 1, [](fixture::device_info& i) { i.hw_letter = 0; }, "HWREV: "},
     {"v1 numbers in file order", 1,
      [](fixture::device_info& i) {
@@ -171,17 +169,40 @@ TEST(DeviceInfo, TraceLinesComeInOrderBeforeTheFirstLine) {
   EXPECT_EQ(trace, expected);
 }
 
-// A zero letter is left out of the logged forms, which keep their numbers:
-// the error stream gets no zero byte from the file.
-TEST(DeviceInfo, ZeroLetterPutsNoZeroByteIntoTheLogStream) {
-  fixture::device_info info;
-  info.l1 = 0;
-  fixture::conversion_result run;
-  const std::string stream = fixture::stderr_during([&] { run = traced_run(2, fixture::meta_v2(info)); });
-  ASSERT_EQ(run.status, 0);
-  EXPECT_NE(stream.find("HWREV_old: (2.3/5.7)\n"), std::string::npos);
-  EXPECT_NE(stream.find("HWREV_new: C12D/2.3/5.7\n"), std::string::npos);
-  EXPECT_EQ(stream.find('\0'), std::string::npos);
+// A zero letter is left out of both logged forms, which keep their numbers,
+// so the error stream gets no zero byte from the file; the report line still
+// ends at the zero letter.
+TEST(DeviceInfo, ZeroLettersAreLeftOutOfTheLoggedRevision) {
+  struct case_t {
+    const char* name;
+    uint8_t l1, l2, l3, digits;
+    std::string old_form, new_form, report_line;
+  };
+  const case_t cases[] = {
+      {"no zero letter", 'B', 'C', 'D', 0x12, "B(2.3/5.7)", "BC12D/2.3/5.7", "HWREV: BC12D/2.3/5.7"},
+      {"first letter zero", 0, 'C', 'D', 0x12, "(2.3/5.7)", "C12D/2.3/5.7", "HWREV: "},
+      {"second letter zero", 'B', 0, 'D', 0x12, "B(2.3/5.7)", "B12D/2.3/5.7", "HWREV: B"},
+      {"third letter zero", 'B', 'C', 0, 0x12, "B(2.3/5.7)", "BC12/2.3/5.7", "HWREV: BC12"},
+      {"all zero, short form", 0, 0, 0, 0, "(2.3/5.7)", "00/2.3/5.7", "HWREV: "},
+  };
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixture::device_info info;
+    info.l1 = c.l1, info.l2 = c.l2, info.l3 = c.l3, info.digits = c.digits;
+    fixture::temp_dir dir;
+    fixture::conversion_result run;
+    const std::string stream =
+        fixture::stderr_during([&] { run = convert_with_meta(dir, 2, fixture::meta_v2(info), 0, 0); });
+    ASSERT_EQ(run.status, 0);
+    EXPECT_TRUE(fixture::log_contains(run, "TRACE meta_2.cpp: HWREV_old: " + c.old_form));
+    EXPECT_TRUE(fixture::log_contains(run, "TRACE meta_2.cpp: HWREV_new: " + c.new_form));
+    EXPECT_NE(stream.find("HWREV_old: " + c.old_form + "\n"), std::string::npos);
+    EXPECT_NE(stream.find("HWREV_new: " + c.new_form + "\n"), std::string::npos);
+    EXPECT_EQ(stream.find('\0'), std::string::npos);
+    const std::vector<std::string> lines = split_lines(fixture::read_text(dir.file("out.txt")));
+    ASSERT_GT(lines.size(), 8u);
+    EXPECT_EQ(lines[8], c.report_line);
+  }
 }
 
 // A handler given fewer bytes than its format holds reads zeros for the rest

@@ -2,18 +2,16 @@
 // so an example never drifts from the code that describes it.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "examples.h"
 
 TEST(Examples, CommittedFilesMatchTheBuilder) {
-  const char* source_dir = std::getenv("QUORIX_SOURCE_DIR");
-  ASSERT_NE(source_dir, nullptr);
+  const std::string source_dir = fixture::source_dir();
   const auto examples = fixture::example_files();
   ASSERT_FALSE(examples.empty());
   for (const fixture::example_file& example : examples) {
-    const std::string path = std::string(source_dir) + "/examples/" + example.name;
+    const std::string path = source_dir + "/examples/" + example.name;
     fixture::bytes committed;
     ASSERT_NO_THROW(committed = fixture::read_file(path)) << path;
     EXPECT_TRUE(committed == example.content)

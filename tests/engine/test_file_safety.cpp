@@ -1,8 +1,7 @@
 // What a conversion may touch besides its report: never the source or a
 // support file through an output, never a file behind a planted link, never
 // a directory; runs of several processes on one support directory take turns;
-// a huge source costs no more than the part a header can address. Also the
-// order of the first checks and where each log line says it comes from.
+// a huge source costs no more than the part a header can address.
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -13,25 +12,19 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <set>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
-#include "engine.h"
 #include "engine_runner.h"
 #include "examples.h"
 #include "logger.h"
 #include "rbf_builder.h"
-#include "stderr_capture.h"
 #include "support_files.h"
 
 namespace {
@@ -337,160 +330,6 @@ TEST(FileSafety, OnlyTheAddressablePartOfTheSourceIsRead) {
     if (reference.empty()) reference = report;
     EXPECT_EQ(report, reference);
   }
-}
-
-// ---- The first checks ----
-
-// The lines from the source's size to the first removal, for a source of these bytes.
-std::vector<std::string> first_checks(const std::string& content) {
-  temp_dir dir;
-  fixture::write_file(dir.file("in.rbf"), bytes(content.begin(), content.end()));
-  conversion request;
-  request.source = dir.file("in.rbf");
-  request.support_dir = dir.path();
-  const conversion_result result = run_conversion(request);
-  EXPECT_EQ(result.status, -1);
-  std::vector<std::string> lines;
-  bool started = false;
-  for (std::string line : result.log) {
-    if (line.rfind("TRACE rbf.cpp: File size", 0) == 0) started = true;
-    if (line.rfind("DEBUG rbf.cpp: removed", 0) == 0) break;
-    if (!started) continue;
-    const size_t at = line.find(dir.path());
-    if (at != std::string::npos) line.replace(at, dir.path().size(), "<dir>");
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-// Each check first makes sure its own bytes are in the file, so a short file
-// fails in the first check that needs bytes it does not hold.
-TEST(FileSafety, ShortFilesFailInTheFirstCheckThatNeedsMissingBytes) {
-  const std::string cut = "ERROR rbf.cpp: Invalid size of file";
-  const std::string unparsed = "ERROR rbf.cpp: Can't parse file";
-  const std::string magic = "DEBUG rbf.cpp: 0x6662722E";
-  const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
-      {"", {"TRACE rbf.cpp: File size 0", "ERROR rbf.cpp: Can't read file <dir>/in.rbf"}},
-      {"ABC", {"TRACE rbf.cpp: File size 3", cut, unparsed}},
-      {"ABCD",
-       {"TRACE rbf.cpp: File size 4", "DEBUG rbf.cpp: 0x44434241", "ERROR rbf.cpp: Unsupported format 44434241 of file"}},
-      {"ABCDE",
-       {"TRACE rbf.cpp: File size 5", "DEBUG rbf.cpp: 0x44434241", "ERROR rbf.cpp: Unsupported format 44434241 of file"}},
-      {".rbf", {"TRACE rbf.cpp: File size 4", magic, cut, unparsed}},
-      {std::string(".rbf\x01", 5), {"TRACE rbf.cpp: File size 5", magic, cut, unparsed}},
-      {std::string(".rbf\x02\x00", 6),
-       {"TRACE rbf.cpp: File size 6", magic, "ERROR rbf.cpp: Unsupported file format version"}},
-      {std::string(".rbf\x01\x00", 6),
-       {"TRACE rbf.cpp: File size 6", magic, "INFO rbf.cpp: Found header format \"Primary\"",
-        "ERROR header_1.cpp: Invalid size of file", unparsed}},
-  };
-  for (const auto& [content, expected] : cases) {
-    SCOPED_TRACE("content of " + std::to_string(content.size()) + " bytes: " + content);
-    EXPECT_EQ(first_checks(content), expected);
-  }
-}
-
-// ---- Log lines ----
-
-using fixture::stderr_during;
-
-TEST(FileSafety, CreatingAContextLogsNothing) {
-  fixture::log_capture capture;
-  for (const std::string& dir : {std::string(260, 'd'), std::string(300, 'd'), std::string(259, 'd')}) {
-    SCOPED_TRACE(dir.size());
-    log_set_min_level(0);
-    const std::string printed = stderr_during([&] {
-      rbf_context* context = engine_create(dir.c_str());
-      EXPECT_NE(context, nullptr);
-      engine_destroy(context);
-    });
-    EXPECT_EQ(printed, "");
-  }
-  EXPECT_EQ(capture.lines, std::vector<std::string>{});
-}
-
-// A zero letter is left out of both logged forms, which keep their numbers;
-// the report line still ends at the zero letter.
-TEST(FileSafety, ZeroLettersAreLeftOutOfTheLoggedRevision) {
-  struct case_t {
-    const char* name;
-    uint8_t l1, l2, l3, digits;
-    std::string old_form, new_form, report_line;
-  };
-  const case_t cases[] = {
-      {"no zero letter", 'B', 'C', 'D', 0x12, "B(2.3/5.7)", "BC12D/2.3/5.7", "HWREV: BC12D/2.3/5.7"},
-      {"first letter zero", 0, 'C', 'D', 0x12, "(2.3/5.7)", "C12D/2.3/5.7", "HWREV: "},
-      {"second letter zero", 'B', 0, 'D', 0x12, "B(2.3/5.7)", "B12D/2.3/5.7", "HWREV: B"},
-      {"third letter zero", 'B', 'C', 0, 0x12, "B(2.3/5.7)", "BC12/2.3/5.7", "HWREV: BC12"},
-      {"all zero, short form", 0, 0, 0, 0, "(2.3/5.7)", "00/2.3/5.7", "HWREV: "},
-  };
-  for (const case_t& c : cases) {
-    SCOPED_TRACE(c.name);
-    fixture::device_info info;
-    info.l1 = c.l1, info.l2 = c.l2, info.l3 = c.l3, info.digits = c.digits;
-    fixture::rbf_file file;
-    file.meta = fixture::meta_v2(info);
-    temp_dir dir;
-    fixture::write_file(dir.file("in.rbf"), file.build());
-    conversion request;
-    request.source = dir.file("in.rbf");
-    request.txt = dir.file("out.txt");
-    request.support_dir = dir.path();
-    const conversion_result result = run_conversion(request);
-    ASSERT_EQ(result.status, 0);
-    EXPECT_TRUE(fixture::log_contains(result, "TRACE meta_2.cpp: HWREV_old: " + c.old_form));
-    EXPECT_TRUE(fixture::log_contains(result, "TRACE meta_2.cpp: HWREV_new: " + c.new_form));
-    std::ifstream report(dir.file("out.txt"));
-    std::string line;
-    for (int i = 0; i < 9; ++i) std::getline(report, line);
-    EXPECT_EQ(line, c.report_line);
-  }
-}
-
-std::set<std::pair<std::string, int>> call_sites;
-
-void site_sink(log_event* event) { call_sites.emplace(event->file, event->line); }
-
-// Every line's file and line number name a logging call in that file, for
-// both device-information formats and every module a full run passes.
-TEST(FileSafety, EveryLogLineNamesTheCallThatWroteIt) {
-  static const bool installed = log_add_sink(site_sink, nullptr, LOG_LEVEL_TRACE) == 0;
-  ASSERT_TRUE(installed);
-  const char* source_dir = std::getenv("QUORIX_SOURCE_DIR");
-  ASSERT_NE(source_dir, nullptr);
-  temp_dir dir;
-  for (const fixture::example_file& example : fixture::example_files()) {
-    for (const uint16_t meta_id : {1, 2}) {
-      // The example's report with device information of the wanted format.
-      const bytes& content = example.content;
-      const size_t report_offset = content[32] | (content[33] << 8), report_size = content[34] | (content[35] << 8);
-      fixture::rbf_file rebuilt;
-      rebuilt.meta_id = meta_id;
-      rebuilt.meta = meta_id == 1 ? fixture::meta_v1() : fixture::meta_v2();
-      rebuilt.report_id = uint16_t(content[40] | (content[41] << 8));
-      rebuilt.report.assign(content.begin() + long(report_offset), content.begin() + long(report_offset + report_size));
-      fixture::write_file(dir.file("in.rbf"), rebuilt.build());
-      conversion request;
-      request.source = dir.file("in.rbf");
-      request.pdf = dir.file("out.pdf");
-      request.txt = dir.file("out.txt");
-      request.support_dir = dir.path();
-      ASSERT_EQ(run_conversion(request).status, 0) << example.name;
-    }
-  }
-  std::set<std::string> files;
-  for (const auto& [file, line] : call_sites) {
-    files.insert(file);
-    std::ifstream source(std::string(source_dir) + "/engine/" + file);
-    ASSERT_TRUE(source.good()) << file;
-    std::string text;
-    for (int i = 0; i < line && std::getline(source, text);) ++i;
-    const bool is_call = text.find("LOG_") != std::string::npos || text.find("log_message(") != std::string::npos ||
-                         text.find("meta_log_common(") != std::string::npos;
-    EXPECT_TRUE(is_call) << file << ":" << line << " is no logging call: " << text;
-  }
-  for (const char* module : {"rbf.cpp", "header_1.cpp", "meta_1.cpp", "meta_2.cpp", "report_0.cpp", "report_1.cpp"})
-    EXPECT_EQ(files.count(module), 1u) << module;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "fixed_point.h"
@@ -116,7 +117,10 @@ TEST(ValueFormatters, AddressesAndTimes) {
   EXPECT_STREQ(format_ipv4(read_u32(ip, 0)), "192.168.001.010");
   EXPECT_STREQ(format_ipv4(0xFFFFFFFFu), "255.255.255.255");
 
-  ASSERT_STREQ(std::getenv("TZ"), "UTC");
+  // Times are local times: the test sets the zone it expects, so it also runs
+  // outside ctest, whose UTC it matches.
+  ASSERT_EQ(setenv("TZ", "UTC", 1), 0);
+  tzset();
   struct time_case {
     uint32_t seconds;
     const char* text;

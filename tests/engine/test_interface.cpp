@@ -8,6 +8,7 @@
 
 #include "engine.h"
 #include "engine_runner.h"
+#include "logger.h"
 #include "rbf.h"
 #include "stderr_capture.h"
 
@@ -20,6 +21,23 @@ using fixture::log_capture;
 using fixture::run_conversion;
 using fixture::temp_dir;
 using fixture::valid_file;
+
+// Neither a refused nor an accepted support directory leaves a line, even
+// at the most verbose level.
+TEST(Interface, CreatingAContextLogsNothing) {
+  log_capture capture;
+  for (const std::string& dir : {std::string(260, 'd'), std::string(300, 'd'), std::string(259, 'd')}) {
+    SCOPED_TRACE(dir.size());
+    log_set_min_level(0);
+    const std::string printed = fixture::stderr_during([&] {
+      rbf_context* context = engine_create(dir.c_str());
+      EXPECT_NE(context, nullptr);
+      engine_destroy(context);
+    });
+    EXPECT_EQ(printed, "");
+  }
+  EXPECT_EQ(capture.lines, std::vector<std::string>{});
+}
 
 TEST(Interface, PathsThatDoNotFitAreRefusedAndTheOldOneStays) {
   temp_dir dir;

@@ -1,16 +1,21 @@
 // The log line as the standard error stream and the stream sink show it, the
-// level and quiet filters, the sink slots and the one time of a message.
+// level and quiet filters, the sink slots, the one time of a message and the
+// place in the source that each line names.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <algorithm>
+#include <fstream>
+#include <set>
 #include <string>
 #include <utility>
 #include <thread>
 #include <vector>
 
+#include "engine_runner.h"
+#include "examples.h"
 #include "logger.h"
 #include "stderr_capture.h"
 
@@ -184,6 +189,51 @@ TEST(Logger, LockHookWrapsEveryMessage) {
   log_set_lock_hook(nullptr, nullptr);
   log_message(LOG_LEVEL_INFO, "l.cpp", 2, "unlocked");
   EXPECT_EQ(lock_order, (std::vector<int>{1, 0}));
+}
+
+std::set<std::pair<std::string, int>> call_sites;
+
+void site_sink(log_event* event) { call_sites.emplace(event->file, event->line); }
+
+// Every line's file and line number name a logging call in that file, for
+// both device-information formats and every module a full run passes.
+TEST(Logger, EveryLogLineNamesTheCallThatWroteIt) {
+  static const bool installed = log_add_sink(site_sink, nullptr, LOG_LEVEL_TRACE) == 0;
+  ASSERT_TRUE(installed);
+  const std::string source_dir = fixture::source_dir();
+  fixture::temp_dir dir;
+  for (const fixture::example_file& example : fixture::example_files()) {
+    for (const uint16_t meta_id : {1, 2}) {
+      // The example's report with device information of the wanted format.
+      const fixture::bytes& content = example.content;
+      const size_t report_offset = content[32] | (content[33] << 8), report_size = content[34] | (content[35] << 8);
+      fixture::rbf_file rebuilt;
+      rebuilt.meta_id = meta_id;
+      rebuilt.meta = meta_id == 1 ? fixture::meta_v1() : fixture::meta_v2();
+      rebuilt.report_id = uint16_t(content[40] | (content[41] << 8));
+      rebuilt.report.assign(content.begin() + long(report_offset), content.begin() + long(report_offset + report_size));
+      fixture::write_file(dir.file("in.rbf"), rebuilt.build());
+      fixture::conversion request;
+      request.source = dir.file("in.rbf");
+      request.pdf = dir.file("out.pdf");
+      request.txt = dir.file("out.txt");
+      request.support_dir = dir.path();
+      ASSERT_EQ(fixture::run_conversion(request).status, 0) << example.name;
+    }
+  }
+  std::set<std::string> files;
+  for (const auto& [file, line] : call_sites) {
+    files.insert(file);
+    std::ifstream source(source_dir + "/engine/" + file);
+    ASSERT_TRUE(source.good()) << file;
+    std::string text;
+    for (int i = 0; i < line && std::getline(source, text);) ++i;
+    const bool is_call = text.find("LOG_") != std::string::npos || text.find("log_message(") != std::string::npos ||
+                         text.find("meta_log_common(") != std::string::npos;
+    EXPECT_TRUE(is_call) << file << ":" << line << " is no logging call: " << text;
+  }
+  for (const char* module : {"rbf.cpp", "header_1.cpp", "meta_1.cpp", "meta_2.cpp", "report_0.cpp", "report_1.cpp"})
+    EXPECT_EQ(files.count(module), 1u) << module;
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 // support file left behind either way.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine_runner.h"
+#include "header_1.h"
 #include "order870_builder.h"
 
 namespace {
@@ -54,12 +56,37 @@ int expect_clean_run(const bytes& file, bool with_pdf, const std::string& what) 
   return result.status;
 }
 
-// Every prefix of the file, from nothing to all of it. TXT output only: nearly
-// every prefix stops at the header, so what costs time is the run itself.
+// The lines the container's checks log for `file`, and whether it passed them.
+std::vector<std::string> container_walk(const bytes& file, bool* passed) {
+  fixture::log_capture capture;
+  section_refs sections{};
+  *passed = header_1_parse(byte_view{file.data(), file.size()}, &sections) == 0;
+  return capture.lines;
+}
+
+// Every prefix of the file, from nothing to all of it. The container's checks
+// are the only step whose reads follow the length, so every prefix goes
+// through them, each in a buffer of its own length; a whole run, TXT only,
+// converts the first bytes one length at a time and, beyond them, the first
+// and last length of each stretch that the checks end in the same way.
 TEST(Robustness, EveryPrefixOfAServiceFileEndsCleanly) {
   const bytes whole = service_file();
-  int succeeded = 0;
+  std::set<size_t> lengths;  // converted whole
+  std::vector<std::string> previous;
   for (size_t length = 0; length <= whole.size(); ++length) {
+    const bytes prefix(whole.begin(), whole.begin() + std::ptrdiff_t(length));
+    bool passed = false;
+    const std::vector<std::string> lines = container_walk(prefix, &passed);
+    EXPECT_EQ(passed, length == whole.size()) << "prefix of " << length << " bytes";
+    if (length <= fixture::header_size + 1 || lines != previous) {
+      if (length > 0) lengths.insert(length - 1);
+      lengths.insert(length);
+    }
+    previous = lines;
+  }
+
+  int succeeded = 0;
+  for (const size_t length : lengths) {
     const bytes prefix(whole.begin(), whole.begin() + std::ptrdiff_t(length));
     if (expect_clean_run(prefix, false, "prefix of " + std::to_string(length) + " bytes") == 0) ++succeeded;
     if (::testing::Test::HasFailure()) break;  // one broken length says enough

@@ -16,13 +16,19 @@
 
 namespace {
 
+// Memory-backed when the system has it: every run writes and removes the
+// support files, which costs more on a disk-backed directory.
+std::string make_work_dir() {
+  for (const std::filesystem::path& base : {std::filesystem::path("/dev/shm"), std::filesystem::temp_directory_path()}) {
+    std::string pattern = (base / "quorix-fuzz-XXXXXX").string();
+    if (mkdtemp(pattern.data())) return pattern;
+  }
+  std::abort();
+}
+
 const std::string& work_dir() {
-  static const std::string dir = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorix-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    return pattern;
-  }();
-  // The directory goes with the process, so long fuzzing leaves nothing in /tmp.
+  static const std::string dir = make_work_dir();
+  // The directory goes with the process, so long fuzzing leaves nothing behind.
   static const bool removed_at_exit = std::atexit([] {
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
@@ -73,7 +79,7 @@ int fuzz_one_conversion(const uint8_t* data, size_t size) {
   install_sink_once();
   const uint8_t mode = data[0];
   std::vector<uint8_t> file(data + 1, data + size);
-  if ((mode & 1) && file.size() >= fixture::header_size) {
+  if ((mode & fuzz_mode::fix_hashes) && file.size() >= fixture::header_size) {
     fix_hash(file, 22, 24, 26);
     fix_hash(file, 32, 34, 36);
   }
@@ -87,9 +93,11 @@ int fuzz_one_conversion(const uint8_t* data, size_t size) {
   rbf_context* context = engine_create(dir.c_str());
   if (!context) return 0;
   engine_set_source(context, source.c_str());
-  engine_set_pdf_output(context, (dir + "/report.pdf").c_str());
+  // A PDF costs many times a TXT report, so only the inputs that ask for it
+  // render one; the rest still pass every check and handler.
+  if (mode & fuzz_mode::pdf) engine_set_pdf_output(context, (dir + "/report.pdf").c_str());
   engine_set_txt_output(context, (dir + "/report.txt").c_str());
-  engine_set_language(context, (mode >> 1) & 1);
+  engine_set_language(context, (mode & fuzz_mode::russian) ? 1 : 0);
   error_lines = 0;
   const int status = engine_run(context);
   engine_destroy(context);

@@ -1,16 +1,20 @@
 // Writes the fuzzer's seed corpus: one file per interesting shape of a
-// measurement file, each prefixed by the fuzzer's mode byte.
+// measurement file, each prefixed by the fuzzer's mode byte. A few seeds of
+// each report kind, language and device-information format ask for the PDF.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include "fuzz_conversion.h"
 #include "order870_builder.h"
 #include "rbf_builder.h"
 
 namespace {
 
-const uint8_t fix_hashes = 1, russian = 2;
+using fuzz_mode::fix_hashes;
+using fuzz_mode::pdf;
+using fuzz_mode::russian;
 
 void write_seed(const std::string& dir, const std::string& name, uint8_t mode, const fixture::bytes& file) {
   fixture::bytes seed(file.size() + 1);
@@ -33,12 +37,12 @@ fixture::order870_section services(uint8_t count) {
 void write_selftest_seeds(const std::string& dir) {
   fixture::rbf_file selftest_v2;
   write_seed(dir, "selftest-v2", fix_hashes, selftest_v2.build());
-  write_seed(dir, "selftest-v2-ru", fix_hashes | russian, selftest_v2.build());
+  write_seed(dir, "selftest-v2-ru", fix_hashes | russian | pdf, selftest_v2.build());
 
   fixture::rbf_file selftest_v1;
   selftest_v1.meta_id = 1;
   selftest_v1.meta = fixture::meta_v1();
-  write_seed(dir, "selftest-v1", fix_hashes, selftest_v1.build());
+  write_seed(dir, "selftest-v1", fix_hashes | pdf, selftest_v1.build());
   write_seed(dir, "selftest-v1-ru-stored-hashes", russian, selftest_v1.build());
 
   fixture::device_info short_form;
@@ -55,7 +59,7 @@ void write_selftest_seeds(const std::string& dir) {
   odd_device.digits = 0xFF;
   fixture::rbf_file selftest_odd;
   selftest_odd.meta = fixture::meta_v2(odd_device);
-  write_seed(dir, "selftest-unterminated-texts", fix_hashes, selftest_odd.build());
+  write_seed(dir, "selftest-unterminated-texts", fix_hashes | pdf, selftest_odd.build());
 
   // A multi-byte sequence cut short at the end of each text.
   fixture::device_info broken_utf8;
@@ -63,7 +67,7 @@ void write_selftest_seeds(const std::string& dir) {
   broken_utf8.files = "F-2.4\xF0\x9F\x98";
   fixture::rbf_file selftest_broken_utf8;
   selftest_broken_utf8.meta = fixture::meta_v2(broken_utf8);
-  write_seed(dir, "selftest-broken-utf8", fix_hashes | russian, selftest_broken_utf8.build());
+  write_seed(dir, "selftest-broken-utf8", fix_hashes | russian | pdf, selftest_broken_utf8.build());
 
   fixture::rbf_file unknown_ids;
   unknown_ids.meta_id = 3;
@@ -79,7 +83,7 @@ void write_order870_seeds(const std::string& dir) {
   write_seed(dir, "order870-0-services", fix_hashes, fixture::order870_file(services(0)).build());
   write_seed(dir, "order870-1-service", fix_hashes, fixture::order870_file(services(1)).build());
   write_seed(dir, "order870-1-service-ru", fix_hashes | russian, fixture::order870_file(services(1)).build());
-  write_seed(dir, "order870-10-services", fix_hashes, fixture::order870_file(services(10)).build());
+  write_seed(dir, "order870-10-services", fix_hashes | pdf, fixture::order870_file(services(10)).build());
   write_seed(dir, "order870-10-services-ru-stored-hashes", russian, fixture::order870_file(services(10)).build());
 
   fixture::order870_section v1_meta = services(2);
@@ -97,7 +101,7 @@ void write_order870_seeds(const std::string& dir) {
   fixture::order870_section huge = services(10);
   huge.service_count = 255;
   huge.settings[0].vlan_count = 255;
-  write_seed(dir, "order870-huge-counts", fix_hashes, fixture::order870_file(huge).build());
+  write_seed(dir, "order870-huge-counts", fix_hashes | pdf, fixture::order870_file(huge).build());
   fixture::order870_section many_vlans = services(1);
   many_vlans.settings[0].vlan_count = 9;
   write_seed(dir, "order870-vlan-9", fix_hashes | russian, fixture::order870_file(many_vlans).build());
@@ -114,7 +118,7 @@ void write_order870_seeds(const std::string& dir) {
   }
   sentinels.settings[0].rate = fixture::no_value_high;
   sentinels.settings[1].sla_pd = fixture::no_value_low;
-  write_seed(dir, "order870-sentinels", fix_hashes, fixture::order870_file(sentinels).build());
+  write_seed(dir, "order870-sentinels", fix_hashes | pdf, fixture::order870_file(sentinels).build());
 
   fixture::order870_section codes = services(4);
   codes.result = 9;
@@ -138,7 +142,7 @@ void write_order870_seeds(const std::string& dir) {
     r.result = 0xFF;
   }
   write_seed(dir, "order870-codes-out-of-table", fix_hashes, fixture::order870_file(codes).build());
-  write_seed(dir, "order870-codes-out-of-table-ru", fix_hashes | russian, fixture::order870_file(codes).build());
+  write_seed(dir, "order870-codes-out-of-table-ru", fix_hashes | russian | pdf, fixture::order870_file(codes).build());
 
   fixture::order870_section counters = services(3);
   counters.results[0].tx = 0;
@@ -161,7 +165,7 @@ void write_order870_seeds(const std::string& dir) {
   late.results[0].elapsed = 0xFFFFFFFFu;
   late.results[1].remaining = 0x80000000u;
   write_seed(dir, "order870-times-beyond-2038", fix_hashes, fixture::order870_file(late).build());
-  write_seed(dir, "order870-times-beyond-2038-ru", fix_hashes | russian, fixture::order870_file(late).build());
+  write_seed(dir, "order870-times-beyond-2038-ru", fix_hashes | russian | pdf, fixture::order870_file(late).build());
 
   fixture::order870_section extremes = services(2);
   extremes.settings[0].frame_size = 0;

@@ -1,5 +1,6 @@
-// Runs every file of the given files and directories through one conversion,
-// so the corpus and every crash input ever found stay an ordinary test.
+// Runs every file of the given files and directories through the conversion,
+// so the corpus and every crash input ever found stay an ordinary test. Each
+// runs as found and, if it renders no PDF, once more with the PDF as well.
 #include <cstdio>
 #include <filesystem>
 #include <vector>
@@ -19,7 +20,10 @@ int main(int argc, char** argv) {
     }
   }
   for (const auto& path : inputs) {
-    const fixture::bytes data = fixture::read_file(path.string());
+    fixture::bytes data = fixture::read_file(path.string());
+    fuzz_one_conversion(data.data(), data.size());
+    if (data.empty() || (data[0] & fuzz_mode::pdf)) continue;
+    data[0] |= fuzz_mode::pdf;
     fuzz_one_conversion(data.data(), data.size());
   }
   std::printf("replayed %zu inputs\n", inputs.size());
