@@ -796,6 +796,7 @@ void MainWindowTest::savePassesTheLogLevel() {
 }
 
 int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");  // no display needed, also when run by hand
   // A log level on the command line, as a user may give one; the saves must pass it on.
   program_arguments arguments(argc, argv, {"-x", "5"});
   MApplication application(arguments.count(), arguments.vector());
