@@ -13,6 +13,7 @@
 #include <iterator>
 #include <new>
 
+#include "file_io.h"
 #include "header_1.h"
 #include "logger.h"
 #include "meta_1.h"
@@ -140,15 +141,9 @@ int write_support_file(const char* path, const unsigned char* bytes, size_t leng
   }
   struct stat status;
   if (fstat(fd, &status) == 0) *identity = identity_of(status);
-  size_t done = 0;
-  while (done < length) {
-    const ssize_t count = write(fd, bytes + done, length - done);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) break;
-    done += size_t(count);
-  }
+  const bool written = write_fully(fd, bytes, length);
   const bool closed = close(fd) == 0;
-  if (done != length || !closed) {
+  if (!written || !closed) {
     LOG_ERROR("Could not create %s", path);
     return -1;
   }
@@ -189,18 +184,6 @@ void unlock_support_dir(rbf_context* context) {
   if (context->support_dir_lock < 0) return;
   close(context->support_dir_lock);  // closing the last descriptor releases the lock
   context->support_dir_lock = -1;
-}
-
-// Reads up to `length` bytes, across short reads; the number read.
-size_t read_fully(int fd, uint8_t* out, size_t length) {
-  size_t done = 0;
-  while (done < length) {
-    const ssize_t count = read(fd, out + done, length - done);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) break;
-    done += size_t(count);
-  }
-  return done;
 }
 
 void release_file_data(rbf_context* context) {

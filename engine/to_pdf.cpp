@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common.h"
+#include "file_io.h"
 #include "logger.h"
 #include "pdf_writer.h"
 
@@ -105,15 +106,7 @@ bool write_document(HPDF_Doc doc, int fd) {
       errno = EIO;
       return false;
     }
-    for (HPDF_UINT32 done = 0; done < size;) {
-      const ssize_t count = write(fd, chunk.data() + done, size - done);
-      if (count < 0 && errno == EINTR) continue;
-      if (count <= 0) {
-        if (count == 0) errno = EIO;
-        return false;
-      }
-      done += HPDF_UINT32(count);
-    }
+    if (!write_fully(fd, chunk.data(), size)) return false;
     if (status == HPDF_STREAM_EOF) return true;
   }
 }

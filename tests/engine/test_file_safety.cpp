@@ -199,21 +199,15 @@ TEST(FileSafety, ClearRemovesNeitherDirectoriesNorLinks) {
 
 // ---- Runs in several processes on one support directory ----
 
-// Converts in a child process; the child's exit status is 0 for a run that succeeded.
+// Converts in a child process; the child's exit status is 0 for a run that
+// succeeded. A run may wait in a queue for the directory's lock, hence the time.
 pid_t start_child_conversion(const conversion& request, int close_in_child = -1) {
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    if (close_in_child >= 0) close(close_in_child);
-    _exit(run_conversion(request).status == 0 ? 0 : 1);
-  }
-  return child;
-}
-
-int wait_exit_status(pid_t child) {
-  int status = 0;
-  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
+  return fixture::start_in_child(
+      [&] {
+        if (close_in_child >= 0) close(close_in_child);
+        return run_conversion(request).status == 0 ? 0 : 1;
+      },
+      600);
 }
 
 conversion selftest_to_pdf(const temp_dir& dir, const std::string& pdf) {
@@ -240,7 +234,7 @@ TEST(FileSafety, RunsSharingASupportDirectoryTakeTurns) {
   EXPECT_EQ(waitpid(child, nullptr, WNOHANG), 0) << "the run did not wait for the lock";
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"selftest.rbf"}) << "a support file was written under the lock";
   close(held);
-  EXPECT_EQ(wait_exit_status(child), 0);
+  EXPECT_EQ(fixture::wait_for_child(child), 0);
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"out.pdf", "selftest.rbf"}));
 }
 
@@ -260,7 +254,7 @@ TEST(FileSafety, ThirtyTwoRunsEightAtATimeMakeTheSameReport) {
       expected_entries.push_back(name);
     }
     for (const auto& [child, name] : children) {
-      EXPECT_EQ(wait_exit_status(child), 0) << name;
+      EXPECT_EQ(fixture::wait_for_child(child), 0) << name;
       const bool written = std::filesystem::exists(dir.file(name));
       EXPECT_TRUE(written && fixture::read_file(dir.file(name)) == single) << name << " differs from a single run's report";
     }

@@ -22,16 +22,25 @@ using fixture::run_conversion;
 using fixture::temp_dir;
 using fixture::valid_file;
 
-// Neither a refused nor an accepted support directory leaves a line, even
-// at the most verbose level.
-TEST(Interface, CreatingAContextLogsNothing) {
+// A support directory is kept whole whatever its length, so the version can be
+// asked for from a program in a deep directory; the run is what refuses it.
+// Creating the context leaves no line, even at the most verbose level.
+TEST(Interface, SupportDirectoryOfAnyLengthIsTakenWholeAndLogsNothing) {
   log_capture capture;
-  for (const std::string& dir : {std::string(260, 'd'), std::string(300, 'd'), std::string(259, 'd')}) {
-    SCOPED_TRACE(dir.size());
+  const std::vector<std::string> directories = {std::string(260, 'd'), std::string(300, 'd'), std::string(259, 'd'),
+                                                "/" + std::string(258, 'd'), "/" + std::string(259, 'd'),
+                                                "/" + std::string(299, 'd'), "/" + std::string(4999, 'd')};
+  for (const std::string& directory : directories) {
+    SCOPED_TRACE(directory.size());
     log_set_min_level(0);
     const std::string printed = fixture::stderr_during([&] {
-      rbf_context* context = engine_create(dir.c_str());
-      EXPECT_NE(context, nullptr);
+      rbf_context* context = engine_create(directory.c_str());
+      ASSERT_NE(context, nullptr);
+      EXPECT_EQ(context->support_dir, directory);
+      uint32_t version[3] = {};
+      EXPECT_EQ(engine_get_version(context, version), 0);
+      EXPECT_EQ(version[0], 1u);
+      EXPECT_EQ(version[2], 1u);
       engine_destroy(context);
     });
     EXPECT_EQ(printed, "");
@@ -71,23 +80,6 @@ TEST(Interface, PathsThatDoNotFitAreRefusedAndTheOldOneStays) {
   EXPECT_NE(std::find(capture.lines.begin(), capture.lines.end(), "ERROR rbf.cpp: Path too long: " + std::string(300, 'c')),
             capture.lines.end());
   engine_destroy(context);
-}
-
-// A support directory is kept whole whatever its length, so the version can be
-// asked for from a program in a deep directory; the run is what refuses it.
-TEST(Interface, SupportDirectoryOfAnyLengthIsTakenWhole) {
-  for (const size_t length : {size_t(259), size_t(260), size_t(300), size_t(5000)}) {
-    SCOPED_TRACE(length);
-    const std::string directory = "/" + std::string(length - 1, 'd');
-    rbf_context* context = engine_create(directory.c_str());
-    ASSERT_NE(context, nullptr);
-    EXPECT_EQ(context->support_dir, directory);
-    uint32_t version[3] = {};
-    EXPECT_EQ(engine_get_version(context, version), 0);
-    EXPECT_EQ(version[0], 1u);
-    EXPECT_EQ(version[2], 1u);
-    engine_destroy(context);
-  }
 }
 
 TEST(Interface, RefusedSourcePathLeavesTheRunOnTheOldOne) {

@@ -2,8 +2,6 @@
 // progress callback; open, save and close of whatever is selected.
 #include <gtest/gtest.h>
 #include <hpdf.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <filesystem>
 #include <string>
@@ -193,9 +191,7 @@ TEST(Output, FailedPdfWriteLeavesNoPdfAndTheTxtAsWritten) {
     output_setup setup(output_pdf_selected | output_txt_selected | output_callbacks_enabled);
     if (output_open(&setup.out) != 0) return 1;
     write_items(&setup.out);
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{4096, 4096};
-    setrlimit(RLIMIT_FSIZE, &limit);
+    fixture::limit_file_size(4096);
     int bits = output_save(&setup.out) == -1 ? 0 : 2;
     output_close(&setup.out);
     if (std::filesystem::exists(setup.pdf_path)) bits |= 4;

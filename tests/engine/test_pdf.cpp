@@ -2,8 +2,6 @@
 // bordered tables and chart images, read back from the saved file.
 #include <gtest/gtest.h>
 #include <hpdf.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <cmath>
 #include <filesystem>
@@ -320,9 +318,7 @@ TEST(PdfErrors, FailedWriteLeavesNoCutDocument) {
     const auto type = std::filesystem::symlink_status(path).type();
     const int refused = fixture::run_in_child([&] {
       fixture::log_capture log;
-      signal(SIGXFSZ, SIG_IGN);
-      const rlimit limit{4096, 4096};
-      setrlimit(RLIMIT_FSIZE, &limit);
+      fixture::limit_file_size(4096);
       return (pdf_save(&session.writer, path.c_str()) != 0 ? 0 : 1) | (log.contains("ERROR to_pdf.cpp: error_no=") ? 0 : 2);
     });
     EXPECT_EQ(refused, 0) << "fault bits";

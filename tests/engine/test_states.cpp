@@ -2,11 +2,9 @@
 // only in the support directory, the source read, paths and settings refused
 // where they cannot hold, and the current directory left where the run put it.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -296,9 +294,7 @@ TEST(States, ShortSupportFileWriteFailsPreinit) {
   temp_dir dir;
   const std::string source = valid_file(dir);
   const int faults = fixture::run_in_child([&] {
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{100000, 100000};
-    setrlimit(RLIMIT_FSIZE, &limit);
+    fixture::limit_file_size(100000);
     return failed_run_faults(source, dir.path(),
                              {"ERROR rbf.cpp: Could not create " + dir.file("terminess_bold.ttf"),
                               "DEBUG rbf.cpp: removed bold font: " + dir.file("terminess_bold.ttf")},
