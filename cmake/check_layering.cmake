@@ -1,5 +1,5 @@
 # Fails when an engine source other than the PDF writer's reaches <hpdf.h>, or
-# when engine.h needs anything beside itself.
+# when engine.h needs anything but standard headers.
 #   cmake -DCOMPILER=<c++> -DENGINE_DIR=<engine sources> -DINCLUDE_DIRS=<libraries' dirs> -P check_layering.cmake
 set(include_flags -I${ENGINE_DIR}/include)
 foreach(dir ${INCLUDE_DIRS})
@@ -29,8 +29,28 @@ foreach(source ${sources})
   endif()
 endforeach()
 
-# The shell's include path has engine.h and nothing else of the engine.
-dependencies_of(${ENGINE_DIR}/include/engine.h "-I${ENGINE_DIR}/include;-x;c++" rules)
+# The shell's include path has engine.h and nothing else of the engine: engine.h
+# names only standard headers (<cstdint>, no directory, no extension), and with
+# nothing but its own directory on the path it reaches no header outside the
+# compiler's system directories.
+set(interface ${ENGINE_DIR}/include/engine.h)
+file(STRINGS ${interface} directives REGEX "^[ \t]*#[ \t]*include")
+foreach(directive ${directives})
+  if(NOT directive MATCHES "^[ \t]*#[ \t]*include[ \t]*<[a-z_]+>[ \t]*$")
+    list(APPEND faults "engine.h includes a header that is not standard: ${directive}")
+  endif()
+endforeach()
+dependencies_of(${interface} "-I${ENGINE_DIR}/include;-MM;-x;c++" rules)
+string(REGEX REPLACE "^[^:]*:" "" rules "${rules}")
+string(REPLACE "\\" " " rules "${rules}")
+string(REPLACE "\n" " " rules "${rules}")
+separate_arguments(reached UNIX_COMMAND "${rules}")
+foreach(header ${reached})
+  get_filename_component(header ${header} ABSOLUTE)
+  if(NOT header STREQUAL interface)
+    list(APPEND faults "engine.h reaches ${header}")
+  endif()
+endforeach()
 
 if(faults)
   string(REPLACE ";" "\n" faults "${faults}")

@@ -225,13 +225,7 @@ int read_source_file(rbf_context* context) {
   // the run, and with it the support directory's lock, before it is refused.
   const int fd = open(context->source_name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    // A socket cannot be opened at all; it is refused like every other file
-    // that is not a regular one.
-    struct stat status;
-    if (stat(context->source_name, &status) == 0 && !S_ISREG(status.st_mode))
-      LOG_ERROR("Can't read file %s", context->source_name);
-    else
-      LOG_ERROR("Can't open file %s", context->source_name);
+    LOG_ERROR("Can't open file %s", context->source_name);
     return state_error;
   }
   // Only a regular file has a size to take; a directory reports a bogus one.

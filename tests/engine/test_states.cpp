@@ -161,12 +161,23 @@ TEST(States, SourcesThatAreNotRegularFilesFailInInitWithoutBlocking) {
   ASSERT_LT(socket_path.size(), sizeof address.sun_path);
   std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket_path.c_str());
   ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-  for (const std::string& source : {fifo, socket_path, std::string("/dev/null")}) {
-    SCOPED_TRACE(source);
+  // What opens but is no regular file cannot be read; a socket cannot be opened at all.
+  struct source_case {
+    std::string path;
+    std::string error;
+    std::string not_logged;
+  };
+  const source_case cases[] = {
+      {fifo, "Can't read file ", "Can't open file"},
+      {socket_path, "Can't open file ", "Can't read file"},
+      {"/dev/null", "Can't read file ", "Can't open file"},
+  };
+  for (const source_case& c : cases) {
+    SCOPED_TRACE(c.path);
     const int faults = fixture::run_in_child(
         [&] {
-          return failed_run_faults(source, dir.path(), {"ERROR rbf.cpp: Can't read file " + source},
-                                   {"File size", "Can't open file"}, 0);
+          return failed_run_faults(c.path, dir.path(), {"ERROR rbf.cpp: " + c.error + c.path},
+                                   {"File size", c.not_logged}, 0);
         },
         20);
     EXPECT_EQ(faults, 0) << "fault bits; -1: the run hung";
