@@ -43,7 +43,7 @@ void ConsoleTask::perform() {
     const QByteArrayList bytes = application != nullptr ? application->argumentBytes() : QByteArrayList();
     const QByteArray source = MApplication::inputBytes(args, bytes);
     const QByteArray output = toPdf ? MApplication::pdfBytes(args, bytes) : MApplication::txtBytes(args, bytes);
-    const int result = command->convertBytes(QCoreApplication::applicationDirPath(), source, output,
+    const int result = command->convertBytes(MApplication::programDirectoryBytes(), source, output,
                                              toPdf ? Pdf : Txt, reportLanguage, logLevel);
     if (result != ConvertOk) qDebug() << Report::errorsDetected();
   }

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,15 @@
 #include "mapplication.h"
 
 namespace {
+
+// A reader that leaves a pipe, or a file size limit, would otherwise end the run in the middle
+// of a write, leaving the support files and no failure line. Ignored, they make the write fail
+// with EPIPE or EFBIG: a lost log line is only lost, a report that cannot be written fails the
+// run through its ordinary error path.
+void keepFailedWritesFromEndingTheRun() {
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+}
 
 // Started with a standard descriptor closed, the first file opened would take its number, and
 // the engine's log or Qt's messages would be written into a report. open() takes the lowest
@@ -82,6 +92,7 @@ void keepConsoleTextOn() { QLoggingCategory::setFilterRules(QStringLiteral("defa
 }  // namespace
 
 int main(int argc, char** argv) {
+  keepFailedWritesFromEndingTheRun();
   keepStandardDescriptorsTaken();
   chooseConsolePlatform(argc, argv);
   keepConsoleTextOn();

@@ -212,13 +212,13 @@ void MainWindow::save() {
 
   MApplication* application = MApplication::instance();
   const int logLevel = application != nullptr ? application->logLevel() : -1;
+  const QByteArray workDir = MApplication::programDirectoryBytes();
   QMap<int, QMap<int, int>> results;
   for (auto format = jobs.cbegin(); format != jobs.cend(); ++format) {
     for (auto language = format.value().cbegin(); language != format.value().cend(); ++language) {
       if (!language.value()) continue;
       const QString output = outputFile(format.key(), language.key());
       const QString source = inputFile();
-      const QString workDir = QCoreApplication::applicationDirPath();
       const int code = command->convert(workDir, source, output, format.key(), language.key(), logLevel);
       if (code != ConvertOk) results[format.key()][language.key()] = code;
     }

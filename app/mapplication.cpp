@@ -1,10 +1,13 @@
 #include "mapplication.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTextCodec>
 #include <QTranslator>
+#include <unistd.h>
+
 #include <clocale>
 
 #include "report_command.h"
@@ -58,7 +61,7 @@ int MApplication::engineVersion(QString* out) {
     *out = QString();
     return VersionUnavailable;
   }
-  return command->version(QCoreApplication::applicationDirPath(), out);
+  return command->version(programDirectoryBytes(), out);
 }
 
 void MApplication::initLogLevel(const QStringList& args) {
@@ -157,6 +160,25 @@ QByteArray MApplication::valueBytes(const QStringList& args, const QByteArrayLis
   if (index < 0) return QByteArray();
   // Both lists come from the same vector; should they ever differ, the decoded text is all there is.
   return args.size() == bytes.size() ? bytes.at(index) : args.at(index).toUtf8();
+}
+
+// applicationDirPath() is text: a directory named in another encoding than the locale's comes
+// back with U+FFFD for its bytes and names no directory. The link that Qt reads has the bytes.
+QByteArray MApplication::programDirectoryBytes() {
+  QByteArray target(256, '\0');
+  for (;;) {
+    const ssize_t length = readlink("/proc/self/exe", target.data(), size_t(target.size()));
+    if (length < 0) break;
+    if (length < target.size()) {  // not cut off
+      target.truncate(int(length));
+      const int slash = target.lastIndexOf('/');
+      if (slash == 0) return QByteArray("/");
+      if (slash > 0) return target.left(slash);
+      break;
+    }
+    target.resize(target.size() * 2);
+  }
+  return QFile::encodeName(QCoreApplication::applicationDirPath());
 }
 
 namespace {

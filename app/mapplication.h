@@ -50,6 +50,9 @@ class MApplication : public QApplication {
   static QByteArray pdfBytes(const QStringList& args, const QByteArrayList& bytes);
   static QByteArray txtBytes(const QStringList& args, const QByteArrayList& bytes);
 
+  // The program's directory as the file system names it, for the engine's support files.
+  static QByteArray programDirectoryBytes();
+
   // The first five lines of both helps: name and description, usage, specification.
   static void printHelpHeading();
   void printHelp();

@@ -48,21 +48,33 @@ Command* Command::instance() { return currentCommand; }
 
 int Command::convert(const QString& workDir, const QString& source, const QString& output, int format, int language,
                      int logLevel) {
+  return convertBytes(engineText(workDir), engineText(source), engineText(output), format, language, logLevel);
+}
+
+int Command::convert(const QByteArray& workDir, const QString& source, const QString& output, int format,
+                     int language, int logLevel) {
   return convertBytes(workDir, engineText(source), engineText(output), format, language, logLevel);
 }
 
 int Command::convertBytes(const QString& workDir, const QByteArray& source, const QByteArray& output, int format,
                           int language, int logLevel) {
-  rbf_context* context = engine_create(engineText(workDir).constData());
+  return convertBytes(engineText(workDir), source, output, format, language, logLevel);
+}
+
+int Command::convertBytes(const QByteArray& workDir, const QByteArray& source, const QByteArray& output, int format,
+                          int language, int logLevel) {
+  rbf_context* context = engine_create(workDir.constData());
   const int result =
       context == nullptr ? EngineNotCreated : configureAndRun(context, source, output, format, language, logLevel);
   engine_destroy(context);
   return result;
 }
 
-int Command::version(const QString& workDir, QString* out) {
+int Command::version(const QString& workDir, QString* out) { return version(engineText(workDir), out); }
+
+int Command::version(const QByteArray& workDir, QString* out) {
   *out = QString();
-  rbf_context* context = engine_create(engineText(workDir).constData());
+  rbf_context* context = engine_create(workDir.constData());
   if (context == nullptr) return EngineNotCreated;
   uint32_t numbers[3] = {0, 0, 0};
   int result = VersionUnavailable;

@@ -8,15 +8,16 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
+#include "engine_runner.h"
 #include "rbf_builder.h"
 
 namespace {
@@ -26,6 +27,19 @@ struct Run {
   int exitCode = -1;
   QProcess::ExitStatus exitStatus = QProcess::CrashExit;
   QStringList lines;  // stderr, one entry per line, without the final newline
+};
+
+// How runBytes starts the program.
+struct Spawn {
+  enum Streams {
+    ErrorToFile,  // stderr read back into Run::lines
+    AllClosed,    // descriptors 0 to 2 closed
+    IntoLeftPipe  // stdout and stderr into a pipe whose reader has gone
+  };
+  QByteArray program;  // empty: the program under test
+  QString locale = QStringLiteral("C.UTF-8");
+  Streams streams = ErrorToFile;
+  size_t fileSizeLimit = 0;  // 0: none
 };
 
 const QString description = QStringLiteral(
@@ -124,6 +138,12 @@ class ConsoleTest : public QObject {
   void deepProgramDirectoryGivesVersionAndTheReason();
   void fifoSourceHoldsUpNoOtherConversion();
 
+  // Writes that fail, and a program directory whose name is not UTF-8.
+  void failedWritesTakeTheErrorPath_data();
+  void failedWritesTakeTheErrorPath();
+  void programDirectoryInLegacyEncoding_data();
+  void programDirectoryInLegacyEncoding();
+
  private:
   Run run(const QStringList& arguments, const QProcessEnvironment& environment, int timeoutMs = 120000) const;
   Run run(const QStringList& arguments) const { return run(arguments, baseEnvironment()); }
@@ -132,6 +152,9 @@ class ConsoleTest : public QObject {
   QString writeMeasurement(const QString& name) const;
   void checkQuietSuccess(const Run& result) const;
   Run runBytes(const QByteArrayList& arguments, const QString& locale, bool closeStandardStreams) const;
+  Run runBytes(const QByteArrayList& arguments, const Spawn& how) const;
+  QByteArray copyProgram(const QByteArray& directory) const;
+  QByteArray plainReport(const QString& source, const QString& key, const QString& language) const;
 
   QString program;
   QTemporaryDir runtimeDir;
@@ -474,9 +497,9 @@ QByteArray contentOf(const QByteArray& path) {
 }
 
 // The names in a directory as the file system holds them; QDir would decode them.
-QByteArrayList entryBytes(const QString& directory) {
+QByteArrayList entryBytes(const QByteArray& directory) {
   QByteArrayList names;
-  if (DIR* stream = opendir(QFile::encodeName(directory).constData())) {
+  if (DIR* stream = opendir(directory.constData())) {
     while (const dirent* entry = readdir(stream)) {
       const QByteArray name(entry->d_name);
       if (name != "." && name != "..") names << name;
@@ -489,51 +512,60 @@ QByteArrayList entryBytes(const QString& directory) {
 
 }  // namespace
 
-// QProcess takes its arguments as text and keeps the standard streams open, so these runs are
-// spawned directly; stderr goes to a file, so a talkative child cannot block on a full pipe.
 Run ConsoleTest::runBytes(const QByteArrayList& arguments, const QString& locale, bool closeStandardStreams) const {
+  Spawn how;
+  how.locale = locale;
+  how.streams = closeStandardStreams ? Spawn::AllClosed : Spawn::ErrorToFile;
+  return runBytes(arguments, how);
+}
+
+// QProcess takes its arguments as text and keeps the standard streams open, so these runs are
+// started directly; stderr goes to a file, so a talkative child cannot block on a full pipe.
+// The program gets SIGPIPE and SIGXFSZ at their default actions, as a shell passes them on.
+Run ConsoleTest::runBytes(const QByteArrayList& arguments, const Spawn& how) const {
   QProcessEnvironment environment = baseEnvironment();
-  environment.insert(QStringLiteral("LC_ALL"), locale);
-  QByteArrayList strings{QFile::encodeName(program)};
-  strings << arguments;
-  const QStringList variables = environment.toStringList();
-  QByteArrayList settings;
-  for (const QString& variable : variables) settings << variable.toLocal8Bit();
-  std::vector<char*> argv, envp;
-  for (QByteArray& text : strings) argv.push_back(text.data());
-  for (QByteArray& text : settings) envp.push_back(text.data());
-  argv.push_back(nullptr);
-  envp.push_back(nullptr);
+  environment.insert(QStringLiteral("LC_ALL"), how.locale);
+  std::vector<std::string> argv{(how.program.isEmpty() ? QFile::encodeName(program) : how.program).toStdString()};
+  for (const QByteArray& argument : arguments) argv.push_back(argument.toStdString());
+  std::vector<std::string> envp;
+  for (const QString& variable : environment.toStringList()) envp.push_back(variable.toLocal8Bit().toStdString());
 
   const QByteArray errorFile = QFile::encodeName(workDir.filePath(QStringLiteral("spawned.stderr")));
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (closeStandardStreams) {
-    for (int descriptor : {0, 1, 2}) posix_spawn_file_actions_addclose(&actions, descriptor);
-  } else {
-    posix_spawn_file_actions_addopen(&actions, 2, errorFile.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  int pipeEnds[2] = {-1, -1};
+  if (how.streams == Spawn::IntoLeftPipe) {
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) return Run();
+    close(pipeEnds[0]);  // the reader leaves before the program starts
   }
-  pid_t child = -1;
-  const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  Run result;
-  if (spawned != 0) return result;
-
-  int status = 0;
-  QElapsedTimer clock;
-  clock.start();
-  while (waitpid(child, &status, WNOHANG) == 0) {
-    if (clock.elapsed() > 120000) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      return result;
+  const auto prepare = [&]() -> int {
+    switch (how.streams) {
+      case Spawn::ErrorToFile: {
+        const int error = open(errorFile.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (error < 0 || dup2(error, STDERR_FILENO) < 0) return 126;
+        close(error);
+        break;
+      }
+      case Spawn::AllClosed:
+        for (int descriptor : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) close(descriptor);
+        break;
+      case Spawn::IntoLeftPipe:
+        if (dup2(pipeEnds[1], STDOUT_FILENO) < 0 || dup2(pipeEnds[1], STDERR_FILENO) < 0) return 126;
+        break;
     }
-    QThread::msleep(20);
-  }
+    if (how.fileSizeLimit > 0) fixture::limit_file_size(how.fileSizeLimit);
+    signal(SIGPIPE, SIG_DFL);
+    signal(SIGXFSZ, SIG_DFL);
+    return 0;
+  };
+  const pid_t child = fixture::start_program(argv, envp, prepare, 120);
+  if (pipeEnds[1] >= 0) close(pipeEnds[1]);
+  int endingSignal = 0;
+  const int code = fixture::wait_for_child(child, &endingSignal);
+  Run result;
+  if (code < 0 && (endingSignal == 0 || endingSignal == SIGALRM)) return result;  // not started, or too slow
   result.finished = true;
-  result.exitStatus = WIFEXITED(status) ? QProcess::NormalExit : QProcess::CrashExit;
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  if (!closeStandardStreams) {
+  result.exitStatus = code >= 0 ? QProcess::NormalExit : QProcess::CrashExit;
+  result.exitCode = code >= 0 ? code : endingSignal;  // the signal, as QProcess gives it
+  if (how.streams == Spawn::ErrorToFile) {
     QString text = QString::fromUtf8(contentOf(errorFile));
     if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
     if (!text.isEmpty()) result.lines = text.split(QLatin1Char('\n'));
@@ -603,7 +635,7 @@ void ConsoleTest::pathsAreUsedByteForByte() {
   checkQuietSuccess(result);
   QByteArrayList expected{reportName, sourceName};
   std::sort(expected.begin(), expected.end());
-  QCOMPARE(entryBytes(dir.path()), expected);
+  QCOMPARE(entryBytes(QFile::encodeName(dir.path())), expected);
   const QByteArray content = contentOf(base + reportName);
   QVERIFY(!content.isEmpty());
   if (key == "-p") QVERIFY(content.startsWith("%PDF"));
@@ -657,6 +689,108 @@ void ConsoleTest::fifoSourceHoldsUpNoOtherConversion() {
   QCOMPARE(first.exitCode(), 0);
   QCOMPARE(QString::fromUtf8(first.readAllStandardError()).trimmed(), errorsDetected);
   QVERIFY(!QFile::exists(workDir.filePath(QStringLiteral("fifo.txt"))));
+}
+
+// A copy of the program in `directory`, made with the directories above it; the copy's path,
+// empty on failure. The file system takes the bytes; QFile would take a decoded name.
+QByteArray ConsoleTest::copyProgram(const QByteArray& directory) const {
+  const QByteArray copy = directory + "/quorix";
+  std::error_code error;
+  std::filesystem::create_directories(directory.toStdString(), error);
+  if (!error) std::filesystem::copy_file(QFile::encodeName(program).toStdString(), copy.toStdString(), error);
+  return error ? QByteArray() : copy;
+}
+
+// The report of a quiet run of the program in its own directory; empty when the run failed.
+QByteArray ConsoleTest::plainReport(const QString& source, const QString& key, const QString& language) const {
+  const QString output = workDir.filePath(QStringLiteral("plain") + (key == "-p" ? ".pdf" : ".txt"));
+  QFile::remove(output);
+  const Run result = run({"-g", "-i", source, key, output, "-l", language});
+  return result.exitCode == 0 && result.lines.isEmpty() ? contentOf(QFile::encodeName(output)) : QByteArray();
+}
+
+// A reader that leaves the pipe at once costs the log, not the report. A file size limit below
+// the report fails the run with the failure line (the support files are larger still, so "preinit"
+// is where it stops). Either way the program's directory keeps no support file.
+void ConsoleTest::failedWritesTakeTheErrorPath_data() {
+  QTest::addColumn<QString>("key");
+  QTest::addColumn<bool>("pipe");  // true: into a left pipe; false: under a file size limit
+  QTest::newRow("pipe left, txt") << "-t" << true;
+  QTest::newRow("pipe left, pdf") << "-p" << true;
+  QTest::newRow("size limit, txt") << "-t" << false;
+  QTest::newRow("size limit, pdf") << "-p" << false;
+}
+
+void ConsoleTest::failedWritesTakeTheErrorPath() {
+  QFETCH(QString, key);
+  QFETCH(bool, pipe);
+  const QString source = writeMeasurement(QStringLiteral("writes.rbf"));
+  const QByteArray reference = plainReport(source, key, QStringLiteral("en"));
+  QVERIFY(!reference.isEmpty());
+  fixture::temp_dir programDir;
+  const QByteArray directory = QByteArray::fromStdString(programDir.path());
+  Spawn how;
+  how.program = copyProgram(directory);
+  QVERIFY(!how.program.isEmpty());
+  const QString report = workDir.filePath(QStringLiteral("writes") + (key == "-p" ? ".pdf" : ".txt"));
+  QFile::remove(report);
+  QByteArrayList arguments{"-g", "-i", QFile::encodeName(source), key.toLatin1(), QFile::encodeName(report),
+                           "-l", "en"};
+  if (pipe) {
+    how.streams = Spawn::IntoLeftPipe;
+    arguments << "-x" << "0";  // a log line for every step
+  } else {
+    how.fileSizeLimit = size_t(reference.size()) / 2;
+  }
+
+  const Run result = runBytes(arguments, how);
+  QVERIFY2(result.finished, "still running after two minutes");
+  QVERIFY2(result.exitStatus == QProcess::NormalExit,
+           qPrintable(QStringLiteral("ended by signal %1").arg(result.exitCode)));
+  QCOMPARE(result.exitCode, 0);
+  QCOMPARE(entryBytes(directory), QByteArrayList{"quorix"});
+  if (pipe) {
+    QCOMPARE(contentOf(QFile::encodeName(report)), reference);
+  } else {
+    QCOMPARE(result.lines, QStringList{errorsDetected});
+    QVERIFY(!QFile::exists(report));
+  }
+}
+
+// The program in /opt/<"Программы" in CP1251>/bin converts under any locale: its support files
+// go to the directory's bytes, not to a decoded name that names no directory.
+void ConsoleTest::programDirectoryInLegacyEncoding_data() {
+  QTest::addColumn<QString>("locale");
+  QTest::addColumn<QString>("key");
+  for (const QString& locale : {QStringLiteral("C.UTF-8"), QStringLiteral("C")}) {
+    for (const QString& key : {QStringLiteral("-t"), QStringLiteral("-p")})
+      QTest::newRow(qPrintable(locale + QStringLiteral(", ") + key)) << locale << key;
+  }
+}
+
+void ConsoleTest::programDirectoryInLegacyEncoding() {
+  QFETCH(QString, locale);
+  QFETCH(QString, key);
+  const QString source = writeMeasurement(QStringLiteral("legacy.rbf"));
+  const QByteArray reference = plainReport(source, key, QStringLiteral("ru"));
+  QVERIFY(!reference.isEmpty());
+  fixture::temp_dir root;
+  const QByteArray directory = QByteArray::fromStdString(root.path()) + "/opt/\xcf\xf0\xee\xe3\xf0\xe0\xec\xec\xfb/bin";
+  Spawn how;
+  how.program = copyProgram(directory);
+  QVERIFY(!how.program.isEmpty());
+  how.locale = locale;
+  const QString report = workDir.filePath(QStringLiteral("legacy") + (key == "-p" ? ".pdf" : ".txt"));
+  QFile::remove(report);
+
+  // With the error level on, a support file that could not be written names itself.
+  const Run result = runBytes(
+      {"-g", "-x", "4", "-i", QFile::encodeName(source), key.toLatin1(), QFile::encodeName(report), "-l", "ru"}, how);
+  QVERIFY2(result.finished, "still running after two minutes");
+  checkQuietSuccess(result);
+  if (QTest::currentTestFailed()) return;
+  QCOMPARE(contentOf(QFile::encodeName(report)), reference);
+  QCOMPARE(entryBytes(directory), QByteArrayList{"quorix"});
 }
 
 QTEST_GUILESS_MAIN(ConsoleTest)

@@ -15,6 +15,10 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "aboutapp.h"
 #include "form_checks.h"
 #include "mainwindow.h"
@@ -185,6 +189,7 @@ class MainWindowTest : public QObject {
   void resultShowsPathsAsTyped();
   void blankSourceFailsEveryJob();
   void savePassesTheLogLevel();
+  void saveFromProgramDirectoryInLegacyEncoding();
 
  private:
   void switchLanguage(QToolButton* flag, MainWindow& window, const QString& title);
@@ -793,6 +798,36 @@ void MainWindowTest::savePassesTheLogLevel() {
   QCOMPARE(QDir(out.path()).entryList(QDir::Files).size(), 5);
   QCOMPARE(progress.count(), 0);
   QCOMPARE(ends.count(), 0);
+}
+
+// A test program's directory is its build directory, so a copy of this program runs the save
+// from /opt/<"Программы" in CP1251>/bin: the support files must go to the directory's bytes.
+void MainWindowTest::saveFromProgramDirectoryInLegacyEncoding() {
+  const char* const copyMark = "QUORIX_WINDOW_TEST_COPY";
+  if (qEnvironmentVariableIsSet(copyMark)) {
+    const QString source = measurementFile("legacy.rbf");
+    QTemporaryDir out;
+    box_texts seen;
+    saveAllFourInEnglish(source, out.path(), &seen);
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(seen.text, QString("The reports were saved successfully"));
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files).size(), 4);
+    return;
+  }
+  fixture::temp_dir root;  // removes names that are not text as well
+  const std::string directory = root.path() + "/opt/\xcf\xf0\xee\xe3\xf0\xe0\xec\xec\xfb/bin";
+  const std::string copy = directory + "/test_mainwindow";
+  std::filesystem::create_directories(directory);
+  std::filesystem::copy_file(QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString(), copy);
+  std::vector<std::string> environment{std::string(copyMark) + "=1"};
+  for (const QString& variable : QProcess::systemEnvironment())
+    environment.push_back(variable.toLocal8Bit().toStdString());
+  // The copy reports on this program's output; its exit status counts its failures.
+  QCOMPARE(fixture::wait_for_child(fixture::start_program({copy, QTest::currentTestFunction()}, environment, {}, 300)),
+           0);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) left.push_back(entry.path().filename());
+  QCOMPARE(left, std::vector<std::string>{"test_mainwindow"});
 }
 
 int main(int argc, char** argv) {
