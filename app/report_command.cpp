@@ -56,11 +56,6 @@ int Command::convert(const QByteArray& workDir, const QString& source, const QSt
   return convertBytes(workDir, engineText(source), engineText(output), format, language, logLevel);
 }
 
-int Command::convertBytes(const QString& workDir, const QByteArray& source, const QByteArray& output, int format,
-                          int language, int logLevel) {
-  return convertBytes(engineText(workDir), source, output, format, language, logLevel);
-}
-
 int Command::convertBytes(const QByteArray& workDir, const QByteArray& source, const QByteArray& output, int format,
                           int language, int logLevel) {
   rbf_context* context = engine_create(workDir.constData());

@@ -36,10 +36,7 @@ class Command : public QObject {
   // The same in a work directory given as the file system's bytes.
   int convert(const QByteArray& workDir, const QString& source, const QString& output, int format, int language,
               int logLevel);
-  // The same with the source and report paths as the file system's bytes, used as they are.
-  int convertBytes(const QString& workDir, const QByteArray& source, const QByteArray& output, int format,
-                   int language, int logLevel);
-  // The same with every path as the file system's bytes.
+  // The same with every path as the file system's bytes, used as they are.
   int convertBytes(const QByteArray& workDir, const QByteArray& source, const QByteArray& output, int format,
                    int language, int logLevel);
   // The engine version as "1.0.1"; empty on failure.
