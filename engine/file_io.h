@@ -1,5 +1,5 @@
 // Whole reads and writes on a file descriptor, across short counts and
-// interrupted calls.
+// interrupted calls, and the opening of a report file.
 #pragma once
 
 #include <cstddef>
@@ -10,3 +10,8 @@ size_t read_fully(int fd, void* out, size_t length);
 
 // Writes all `length` bytes; false, with errno set, when a write fails.
 bool write_fully(int fd, const void* bytes, size_t length);
+
+// Opens a report file for writing as fopen's "w" does (created 0666, emptied),
+// close-on-exec; -1 with errno set when it cannot. A FIFO that nobody reads
+// fails at once (ENXIO) instead of holding the run; writes then block as usual.
+int open_for_writing(const char* path);

@@ -62,16 +62,18 @@ int output_plot(report_output* out, const report_plot* plot) {
   return 0;
 }
 
-// A report counts as written only when both files reached the disk whole.
+// A report counts as written only when both files reached the disk whole; the
+// TXT is closed here, as its close may be the first to tell of a lost write.
 int output_save(report_output* out) {
   if (selected(out, output_pdf_selected) && pdf_save(out->pdf, out->pdf_path) != 0) return -1;
-  if (selected(out, output_txt_selected) && txt_flush(&out->txt) != 0) return -1;
+  if (selected(out, output_txt_selected) && (txt_flush(&out->txt) != 0 || txt_close(&out->txt) != 0)) return -1;
   return 0;
 }
 
+// Releases whatever is still open; a report not saved is not checked again.
 int output_close(report_output* out) {
   if (selected(out, output_pdf_selected) && out->pdf && pdf_close(&out->pdf) != 0) return -1;
-  if (selected(out, output_txt_selected) && out->txt && txt_close(&out->txt) != 0) return -1;
+  if (selected(out, output_txt_selected) && out->txt) txt_close(&out->txt);
   if (selected(out, output_callbacks_enabled) && out->finish_callback) out->finish_callback();
   return 0;
 }

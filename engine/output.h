@@ -25,7 +25,7 @@ struct report_output {
   uint8_t flags;
   uint8_t language;  // 0 English, 1 Russian
   pdf_writer* pdf;  // from output_open to output_close when the PDF is selected
-  FILE* txt;
+  FILE* txt;        // from output_open to output_save, or output_close when unsaved
   engine_callback progress_callback;
   engine_callback finish_callback;
 };
@@ -35,5 +35,7 @@ int output_open(report_output* out);
 int output_line(report_output* out, int style, const char* format, ...) __attribute__((format(printf, 3, 4)));
 int output_table(report_output* out, const report_table* table);
 int output_plot(report_output* out, const report_plot* plot);
+// Saves the PDF, then flushes and closes the TXT; -1 when either is not whole.
 int output_save(report_output* out);
+// Frees what is still open, then calls the finish callback where enabled.
 int output_close(report_output* out);

@@ -1,6 +1,5 @@
 #include "to_pdf.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -191,7 +190,7 @@ int pdf_save(pdf_writer* writer, const char* path) {
   clear_error(writer);
   const HPDF_STATUS built = HPDF_SaveToStream(writer->doc);
   if (built != HPDF_OK) return int(built);
-  const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const int fd = open_for_writing(path);
   if (fd < 0) {
     pdf_error_handler(HPDF_FILE_OPEN_ERROR, HPDF_STATUS(errno), nullptr);
     return int(HPDF_FILE_OPEN_ERROR);
@@ -200,14 +199,18 @@ int pdf_save(pdf_writer* writer, const char* path) {
   int error = errno;
   struct stat opened;
   const bool regular = fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
+  // A cut document is no report under any name: a link to the file, or a
+  // second name of it, would keep it when the name goes.
+  if (!written && regular) {
+    [[maybe_unused]] const int emptied = ftruncate(fd, 0);  // failing that, the name still goes
+  }
   if (close(fd) != 0 && written) {
     written = false;
     error = errno;
   }
   if (written) return int(HPDF_OK);
   pdf_error_handler(HPDF_FILE_IO_ERROR, HPDF_STATUS(error), nullptr);
-  // A cut document is no report. Only the regular file this save opened goes,
-  // and only while the name still names it.
+  // Only the regular file this save opened goes, and only while the name still names it.
   struct stat named;
   if (regular && lstat(path, &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
     unlink(path);

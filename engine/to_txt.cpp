@@ -1,20 +1,29 @@
 #include "to_txt.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdarg>
 #include <vector>
 
 #include "common.h"
+#include "file_io.h"
 
 int txt_open(FILE** slot, const char* path) {
-  *slot = std::fopen(path, "w");
-  return *slot ? 0 : -1;
+  *slot = nullptr;
+  const int fd = open_for_writing(path);
+  if (fd < 0) return -1;
+  *slot = fdopen(fd, "w");
+  if (*slot) return 0;
+  close(fd);
+  return -1;
 }
 
 int txt_close(FILE** slot) {
-  if (*slot) std::fclose(*slot);
+  // Some file systems report a lost write only when the file is closed.
+  const bool closed = !*slot || std::fclose(*slot) == 0;
   *slot = nullptr;
-  return 0;
+  return closed ? 0 : -1;
 }
 
 int txt_line(FILE** slot, const char* text, int) {

@@ -7,6 +7,7 @@ struct report_table;
 struct report_plot;
 
 int txt_open(FILE** slot, const char* path);
+// Closes the stream; -1 when the close failed, the report then being incomplete.
 int txt_close(FILE** slot);
 int txt_line(FILE** slot, const char* text, int style);
 int txt_table(FILE** slot, const report_table* table);

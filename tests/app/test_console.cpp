@@ -144,6 +144,12 @@ class ConsoleTest : public QObject {
   void programDirectoryInLegacyEncoding_data();
   void programDirectoryInLegacyEncoding();
 
+  // Outputs that would block, and outputs that a reader takes.
+  void fifoOutputHoldsUpNoOtherConversion_data();
+  void fifoOutputHoldsUpNoOtherConversion();
+  void standardOutputTakesTheReport_data();
+  void standardOutputTakesTheReport();
+
  private:
   Run run(const QStringList& arguments, const QProcessEnvironment& environment, int timeoutMs = 120000) const;
   Run run(const QStringList& arguments) const { return run(arguments, baseEnvironment()); }
@@ -791,6 +797,77 @@ void ConsoleTest::programDirectoryInLegacyEncoding() {
   if (QTest::currentTestFailed()) return;
   QCOMPARE(contentOf(QFile::encodeName(report)), reference);
   QCOMPARE(entryBytes(directory), QByteArrayList{"quorix"});
+}
+
+// An output FIFO that nobody reads fails the run at once, its support files
+// gone, instead of holding the program directory's lock: a conversion started
+// beside it finishes. The program is a copy in a directory of its own, so
+// that what the run leaves there shows.
+void ConsoleTest::fifoOutputHoldsUpNoOtherConversion_data() {
+  QTest::addColumn<QString>("key");
+  QTest::newRow("txt") << "-t";
+  QTest::newRow("pdf") << "-p";
+}
+
+void ConsoleTest::fifoOutputHoldsUpNoOtherConversion() {
+  QFETCH(QString, key);
+  QTemporaryDir programDir;
+  QVERIFY(programDir.isValid());
+  const QString copy = programDir.filePath(QStringLiteral("quorix"));
+  QVERIFY(QFile::copy(program, copy));
+  QScopedValueRollback<QString> useCopy(program, copy);
+
+  const QString fifo = workDir.filePath(QStringLiteral("output%1.fifo").arg(key));
+  QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+  QProcess first;
+  first.setProcessEnvironment(baseEnvironment());
+  first.start(program, {"-g", "-i", writeMeasurement("to_fifo.rbf"), key, fifo, "-l", "en"});
+  QVERIFY(first.waitForStarted());
+  const QString output = workDir.filePath(QStringLiteral("beside_output_fifo.txt"));
+  QFile::remove(output);
+  checkQuietSuccess(run({"-g", "-i", writeMeasurement("beside_output_fifo.rbf"), "-t", output, "-l", "en"},
+                        baseEnvironment(), 60000));
+  QVERIFY(QFile::exists(output));
+  QVERIFY2(first.waitForFinished(60000), "the conversion into the FIFO hangs");
+  QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(first.exitCode(), 0);
+  QCOMPARE(QString::fromUtf8(first.readAllStandardError()).trimmed(), errorsDetected);
+  QCOMPARE(QDir(programDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+           QStringList{"quorix"});
+  struct stat status;
+  QVERIFY(lstat(QFile::encodeName(fifo).constData(), &status) == 0 && S_ISFIFO(status.st_mode));
+}
+
+// /dev/stdout as the output: the pipe or file that it names gets the report,
+// byte for byte what a file named as the output gets.
+void ConsoleTest::standardOutputTakesTheReport_data() {
+  QTest::addColumn<QString>("key");
+  QTest::addColumn<bool>("intoFile");  // stdout is a file; otherwise the pipe this test reads
+  QTest::newRow("txt into a pipe") << "-t" << false;
+  QTest::newRow("pdf into a pipe") << "-p" << false;
+  QTest::newRow("pdf into a file") << "-p" << true;
+}
+
+void ConsoleTest::standardOutputTakesTheReport() {
+  QFETCH(QString, key);
+  QFETCH(bool, intoFile);
+  const QString source = writeMeasurement("to_stdout.rbf");
+  const QString named = workDir.filePath(key == "-p" ? QStringLiteral("named.pdf") : QStringLiteral("named.txt"));
+  checkQuietSuccess(run({"-g", "-i", source, key, named, "-l", "ru"}));
+  const QByteArray report = contentOf(QFile::encodeName(named));
+  QVERIFY(!report.isEmpty());
+
+  const QString stdoutFile = workDir.filePath(QStringLiteral("stdout.bin"));
+  QFile::remove(stdoutFile);
+  QProcess process;
+  process.setProcessEnvironment(baseEnvironment());
+  if (intoFile) process.setStandardOutputFile(stdoutFile);
+  process.start(program, {"-g", "-i", source, key, "/dev/stdout", "-l", "ru"});
+  QVERIFY2(process.waitForFinished(60000), "still running after a minute");
+  QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(process.exitCode(), 0);
+  QCOMPARE(process.readAllStandardError(), QByteArray());
+  QCOMPARE(intoFile ? contentOf(QFile::encodeName(stdoutFile)) : process.readAllStandardOutput(), report);
 }
 
 QTEST_GUILESS_MAIN(ConsoleTest)

@@ -2,7 +2,9 @@
 // progress callback; open, save and close of whatever is selected.
 #include <gtest/gtest.h>
 #include <hpdf.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -165,13 +167,39 @@ TEST(Output, PdfOpenFailureLeavesTheTxtUnopened) {
   EXPECT_EQ(output_close(&setup.out), 0);
 }
 
-TEST(Output, SaveFailsWhenTheTxtCouldNotBeWritten) {
-  output_setup setup(output_txt_selected | output_callbacks_enabled);
-  setup.out.txt_path = "/dev/full";
-  ASSERT_EQ(output_open(&setup.out), 0);
-  output_line(&setup.out, style_body, "lost");
-  EXPECT_EQ(output_save(&setup.out), -1);
-  EXPECT_EQ(output_close(&setup.out), 0);
+// A TXT that did not reach the disk whole fails the save: a write refused at
+// the flush (a full device), or one that only the close reports (as on NFS;
+// here the descriptor goes behind the flushed stream, so that only fclose fails).
+TEST(Output, SaveFailsWhenTheTxtCouldNotBeWrittenOrClosed) {
+  fixture::temp_dir dir;
+  std::string why_not;
+  const std::string full = fixture::full_device(dir, why_not);
+  struct txt_case {
+    const char* name;
+    std::string path;  // empty: no such device here
+    bool close_behind;
+  };
+  const txt_case cases[] = {
+      {"full device", full, false},
+      {"close fails", dir.file("report.txt"), true},
+  };
+  for (const txt_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.path.empty()) continue;
+    output_setup setup(output_txt_selected | output_callbacks_enabled);
+    setup.out.txt_path = c.path.c_str();
+    ASSERT_EQ(output_open(&setup.out), 0);
+    output_line(&setup.out, style_body, "lost");
+    if (c.close_behind) {
+      ASSERT_EQ(std::fflush(setup.out.txt), 0);
+      close(fileno(setup.out.txt));
+    }
+    EXPECT_EQ(output_save(&setup.out), -1);
+    setup.out.flags &= uint8_t(~output_callbacks_enabled);  // as a failed run does
+    EXPECT_EQ(output_close(&setup.out), 0);
+    EXPECT_EQ(setup.out.txt, nullptr);
+  }
+  if (full.empty()) GTEST_SKIP() << "full device row: " << why_not;
 }
 
 TEST(Output, SaveFailsWhenThePdfCannotBeWritten) {

@@ -286,35 +286,54 @@ TEST(PdfErrors, MissingFontsAndMissingDirectoryFail) {
 }
 
 // A save whose writes fail (here through a file size limit, as on a full disk)
-// leaves no cut document under the name; what the save did not open as a
-// regular file stays. The save runs in a child so the limit ends with it.
+// leaves no cut document under any name: the regular file it opened is
+// emptied, and the name goes while it still names that file; what the save did
+// not open as a regular file stays. The save runs in a child so the limit ends
+// with it.
 TEST(PdfErrors, FailedWriteLeavesNoCutDocument) {
   struct save_case {
     const char* name;
-    std::function<std::string(const fixture::temp_dir&)> prepare;  // the path to save to
+    std::function<std::string(const fixture::temp_dir&)> prepare;  // the path to save to; empty: cannot run here
     bool stays;                                                   // something remains under the name
+    const char* emptied;  // another name of the opened file, which must be left empty
   };
+  std::string why_not;  // of the device row, when it cannot run here
   const save_case cases[] = {
-      {"new file", [](const fixture::temp_dir& dir) { return dir.file("new.pdf"); }, false},
+      {"new file", [](const fixture::temp_dir& dir) { return dir.file("new.pdf"); }, false, nullptr},
       {"old report overwritten",
        [](const fixture::temp_dir& dir) {
          fixture::write_file(dir.file("old.pdf"), fixture::bytes(100, 'o'));
          return dir.file("old.pdf");
        },
-       false},
+       false, nullptr},
       {"directory under the name",
        [](const fixture::temp_dir& dir) {
          std::filesystem::create_directory(dir.file("folder.pdf"));
          return dir.file("folder.pdf");
        },
-       true},
-      {"device", [](const fixture::temp_dir&) { return std::string("/dev/full"); }, true},
+       true, nullptr},
+      {"symbolic link to an old report",
+       [](const fixture::temp_dir& dir) {
+         fixture::write_file(dir.file("target.pdf"), fixture::bytes(100, 'o'));
+         std::filesystem::create_symlink("target.pdf", dir.file("link.pdf"));
+         return dir.file("link.pdf");
+       },
+       true, "target.pdf"},
+      {"old report with a second hard link",
+       [](const fixture::temp_dir& dir) {
+         fixture::write_file(dir.file("first.pdf"), fixture::bytes(100, 'o'));
+         std::filesystem::create_hard_link(dir.file("first.pdf"), dir.file("second.pdf"));
+         return dir.file("second.pdf");
+       },
+       false, "first.pdf"},
+      {"device", [&](const fixture::temp_dir& dir) { return fixture::full_device(dir, why_not); }, true, nullptr},
   };
   pdf_session session;  // with its embedded fonts far larger than the limit
   for (const save_case& c : cases) {
     SCOPED_TRACE(c.name);
     fixture::temp_dir dir;
     const std::string path = c.prepare(dir);
+    if (path.empty()) continue;
     const auto type = std::filesystem::symlink_status(path).type();
     const int refused = fixture::run_in_child([&] {
       fixture::log_capture log;
@@ -326,8 +345,14 @@ TEST(PdfErrors, FailedWriteLeavesNoCutDocument) {
       EXPECT_EQ(std::filesystem::symlink_status(path).type(), type);
     else
       EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path))) << "a cut document stays";
+    if (c.emptied) {
+      const std::string other = dir.file(c.emptied);
+      EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(other)));
+      EXPECT_EQ(fixture::read_text(other), "") << "a cut document stays as " << c.emptied;
+    }
   }
   session.save();
+  if (!why_not.empty()) GTEST_SKIP() << "device row: " << why_not;
 }
 
 }  // namespace

@@ -298,6 +298,28 @@ TEST(States, FailedSaveFailsTheRunWithoutTheFinishCallback) {
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"report.txt", "valid.rbf"}));
 }
 
+// A TXT whose close fails (as on NFS, where a lost write may show only then)
+// fails the run as a failed PDF save does. After the last item the stream is
+// flushed and its descriptor closed behind it, so that only the close fails.
+TEST(States, FailedTxtCloseFailsTheRunWithoutTheFinishCallback) {
+  temp_dir dir;
+  conversion request;
+  request.source = valid_file(dir);
+  request.txt = dir.file("report.txt");
+  const int items = run_conversion(request).progress_calls;
+  ASSERT_GT(items, 0);
+  request.on_progress = [&](rbf_context* context, int call) {
+    if (call != items) return;
+    std::fflush(context->output.txt);
+    close(fileno(context->output.txt));
+  };
+  const conversion_result result = run_conversion(request);
+  EXPECT_EQ(result.status, -1);
+  EXPECT_TRUE(fixture::log_contains(result, "ERROR rbf.cpp: Can't save report"));
+  EXPECT_EQ(result.finish_calls, 0);
+  EXPECT_EQ(result.log.back(), "DEBUG rbf.cpp: removed st:0");
+}
+
 // A support file that cannot be written whole fails "preinit" like one that
 // cannot be opened. The child process runs under a file size limit, so the
 // first font's write stops short as it would on a full disk.

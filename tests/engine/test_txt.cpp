@@ -1,8 +1,13 @@
 // The plain-text report: lines as they are, tables as blank-padded columns.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common.h"
@@ -128,12 +133,65 @@ TEST(TxtOpen, EmptiesAnExistingFileAndFailsInAMissingDirectory) {
 }
 
 TEST(TxtFlush, ReportsAFileThatCouldNotBeWritten) {
+  fixture::temp_dir dir;
+  std::string why_not;
+  const std::string full = fixture::full_device(dir, why_not);
+  if (full.empty()) GTEST_SKIP() << why_not;
   FILE* stream = nullptr;
-  ASSERT_EQ(txt_open(&stream, "/dev/full"), 0);
+  ASSERT_EQ(txt_open(&stream, full.c_str()), 0);
   txt_line(&stream, "this line never reaches the disk", 0);
   EXPECT_EQ(txt_flush(&stream), -1);
   txt_close(&stream);
   EXPECT_EQ(txt_flush(&stream), 0);  // nothing open, nothing to lose
+}
+
+// A write that only the close reports (as on NFS) fails the close. Here the
+// descriptor goes behind the flushed stream, so that only fclose fails.
+TEST(TxtClose, ReportsACloseThatFailed) {
+  fixture::temp_dir dir;
+  FILE* stream = nullptr;
+  ASSERT_EQ(txt_open(&stream, dir.file("report.txt").c_str()), 0);
+  txt_line(&stream, "flushed", 0);
+  ASSERT_EQ(txt_flush(&stream), 0);
+  close(fileno(stream));
+  EXPECT_EQ(txt_close(&stream), -1);
+  EXPECT_EQ(stream, nullptr);
+}
+
+// A FIFO that nobody reads is refused at once instead of holding the run; with
+// a reader, a report far larger than the pipe gets through to one that reads
+// late. The child is killed if the open hangs.
+TEST(TxtOpen, FifoWithoutAReaderFailsAtOnceAndWithOneTakesTheWholeReport) {
+  fixture::temp_dir dir;
+  const std::string fifo = dir.file("report.txt");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string line(63, 'x');
+  constexpr int line_count = 4096;  // 256 KiB, four times a pipe's buffer
+  const int faults = fixture::run_in_child(
+      [&] {
+        FILE* stream = nullptr;
+        int bits = txt_open(&stream, fifo.c_str()) == -1 && !stream ? 0 : 1;
+        txt_close(&stream);
+        const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        if (reader < 0 || txt_open(&stream, fifo.c_str()) != 0) return bits | 2;
+        std::string received;
+        std::thread late_reader([&] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(300));
+          fcntl(reader, F_SETFL, fcntl(reader, F_GETFL) & ~O_NONBLOCK);
+          char buffer[4096];
+          for (ssize_t count; (count = read(reader, buffer, sizeof buffer)) > 0;) received.append(buffer, size_t(count));
+        });
+        for (int i = 0; i < line_count; ++i) txt_line(&stream, line.c_str(), 0);
+        if (txt_flush(&stream) != 0) bits |= 4;
+        if (txt_close(&stream) != 0) bits |= 8;
+        late_reader.join();
+        close(reader);
+        if (received.size() != size_t(line_count) * (line.size() + 1)) bits |= 16;
+        return bits;
+      },
+      20);
+  EXPECT_EQ(faults, 0) << "fault bits; -1: the open hung";
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"report.txt"});
 }
 
 }  // namespace
