@@ -1,12 +1,20 @@
 // Tables of short texts and line charts rendered into an RGB raster.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common.h"
+#include "logger.h"
 #include "report_probe.h"
 #include "stderr_capture.h"
 
@@ -180,36 +188,151 @@ TEST(Plot, FourByteTypesDrawTheSameCurveAsDoubles) {
   EXPECT_EQ(std::memcmp(integers->raster, reference->raster, plot_raster_size), 0);
 }
 
-// A user's PLPLOT_LIB and PLPLOT_HOME (here full of broken palettes) change
-// nothing: the chart reads the run's own support files, PLplot has nothing to
-// complain about, and the variables are the user's again after the run.
-TEST(Plot, ConversionIgnoresTheUsersPlplotDirectories) {
-  fixture::temp_dir dir;
-  const std::string source = fixture::valid_file(dir);
-  fixture::conversion request;
-  request.source = source;
-  request.pdf = dir.file("plain.pdf");
-  ASSERT_EQ(fixture::run_conversion(request).status, 0);
+// In a child: an empty tmpfs over `path` in a mount namespace of the child's
+// own, so nothing outside the child sees it. False where the system allows
+// no such namespace.
+bool mount_private_tmpfs(const std::string& path, const char* options) {
+  return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         mount("tmpfs", path.c_str(), "tmpfs", 0, options) == 0;
+}
 
-  fixture::temp_dir foreign;
-  std::filesystem::create_directory(foreign.file("lib"));
-  for (const std::string& where : {foreign.path(), foreign.file("lib")})
+// Standard input a pipe whose writer never writes nor closes: a read waits for ever.
+bool waiting_standard_input() {
+  int feed[2];
+  return pipe(feed) == 0 && dup2(feed[0], STDIN_FILENO) == STDIN_FILENO;
+}
+
+// Standard output and error both into `path`.
+void print_into(const std::string& path) {
+  const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  dup2(file, STDOUT_FILENO);
+  dup2(file, STDERR_FILENO);
+  close(file);
+}
+
+constexpr int no_private_mount = 77;  // a child's exit status
+
+// A user's PLplot variables, set to values that would change or stop the
+// chart, and what the test puts in place for them inside `foreign`.
+struct plplot_environment {
+  const char* name;
+  std::vector<std::pair<const char*, std::string>> variables;  // value: foreign + this suffix
+  bool (*prepare)(const std::string& foreign);                 // in the child; false: cannot
+};
+
+bool broken_palettes(const std::string& foreign) {
+  std::filesystem::create_directory(foreign + "/lib");
+  for (const std::string& where : {foreign, foreign + "/lib"})
     for (const char* name : {"cmap0_default.pal", "cmap1_default.pal", "plxtnd5.fnt"})
       fixture::write_file(where + "/" + name, {'b', 'a', 'd', '\n', '7'});
-  setenv("PLPLOT_LIB", foreign.path().c_str(), 1);
-  setenv("PLPLOT_HOME", foreign.path().c_str(), 1);
+  return true;
+}
+
+bool nothing(const std::string&) { return true; }
+
+bool full_disk(const std::string& foreign) {
+  const std::string full = foreign + "/full";
+  std::filesystem::create_directory(full);
+  if (!mount_private_tmpfs(full, "size=4k")) return false;
+  const int filler = open((full + "/filler").c_str(), O_WRONLY | O_CREAT, 0600);
+  const std::vector<char> block(4096);
+  while (write(filler, block.data(), block.size()) > 0) {
+  }
+  close(filler);
+  return true;
+}
+
+const plplot_environment plplot_environments[] = {
+    // PLplot would read these palettes and this font instead of the run's own.
+    {"BrokenPalettesAndFont", {{"PLPLOT_LIB", ""}, {"PLPLOT_HOME", ""}}, broken_palettes},
+    // No driver at all: PLplot ends the process.
+    {"EmptyDriverDirectory", {{"PLPLOT_DRV_DIR", ""}}, nothing},
+    // A directory that cannot be opened: PLplot asks for a device on standard input.
+    {"MissingDriverDirectory", {{"PLPLOT_DRV_DIR", "/missing"}}, nothing},
+    // PLplot's scratch list of drivers comes back empty, and it ends the process.
+    {"TemporaryDirectoryOnAFullDisk", {{"TMPDIR", "/full"}}, full_disk},
+};
+
+void PrintTo(const plplot_environment& environment, std::ostream* out) { *out << environment.name; }
+
+class PlotEnvironment : public testing::TestWithParam<plplot_environment> {};
+
+// The conversion in a child, standard input waiting for ever: it finishes
+// with the report of a plain run, prints nothing, and the variables are the
+// user's again after the run.
+TEST_P(PlotEnvironment, ConversionIgnoresTheUsersPlplotVariables) {
+  const plplot_environment& environment = GetParam();
+  fixture::temp_dir dir;
+  fixture::temp_dir foreign;
+  fixture::temp_dir support;
+  fixture::conversion request;
+  request.source = fixture::valid_file(dir);
+  request.pdf = dir.file("plain.pdf");
+  request.txt = dir.file("plain.txt");
+  // In a child too, so that the run below is PLplot's first in its process, as in the program.
+  ASSERT_EQ(fixture::run_in_child([&] { return fixture::run_conversion(request).status == 0 ? 0 : 1; }), 0);
+
   request.pdf = dir.file("foreign.pdf");
-  int status = -1;
-  const std::string errors = fixture::stderr_during([&] { status = fixture::run_conversion(request).status; });
-  const std::string library = std::getenv("PLPLOT_LIB") ? std::getenv("PLPLOT_LIB") : "(unset)";
-  const std::string home = std::getenv("PLPLOT_HOME") ? std::getenv("PLPLOT_HOME") : "(unset)";
-  unsetenv("PLPLOT_LIB");
-  unsetenv("PLPLOT_HOME");
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(errors, "");
+  request.txt = dir.file("foreign.txt");
+  request.support_dir = support.path();
+  std::string expected;
+  for (const auto& [name, suffix] : environment.variables)
+    expected += std::string(name) + "=" + foreign.path() + suffix + "\n";
+  const int status = fixture::run_in_child(
+      [&] {
+        if (!environment.prepare(foreign.path())) return no_private_mount;
+        for (const auto& [name, suffix] : environment.variables) setenv(name, (foreign.path() + suffix).c_str(), 1);
+        if (!waiting_standard_input()) return 2;
+        print_into(dir.file("printed"));
+        const int run = fixture::run_conversion(request).status;
+        std::fflush(nullptr);
+        std::string after;
+        for (const auto& [name, suffix] : environment.variables)
+          after += std::string(name) + "=" + (std::getenv(name) ? std::getenv(name) : "(unset)") + "\n";
+        fixture::write_file(dir.file("after"), fixture::bytes(after.begin(), after.end()));
+        return run == 0 ? 0 : 1;
+      },
+      30);
+  if (status == no_private_mount) GTEST_SKIP() << "no private mount namespace for a full disk";
+  const std::string printed =
+      std::filesystem::exists(dir.file("printed")) ? fixture::read_text(dir.file("printed")) : "";
+  ASSERT_EQ(status, 0) << "1: the run failed or PLplot ended the process; -1: it hung and was killed\n" << printed;
+  EXPECT_EQ(printed, "");
   EXPECT_TRUE(fixture::read_file(dir.file("foreign.pdf")) == fixture::read_file(dir.file("plain.pdf")));
-  EXPECT_EQ(library, foreign.path());
-  EXPECT_EQ(home, foreign.path());
+  EXPECT_EQ(fixture::read_text(dir.file("foreign.txt")), fixture::read_text(dir.file("plain.txt")));
+  EXPECT_EQ(fixture::read_text(dir.file("after")), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Variables, PlotEnvironment, testing::ValuesIn(plplot_environments),
+                         [](const testing::TestParamInfo<plplot_environment>& info) { return info.param.name; });
+
+// Without the mem driver in the build's driver directory PLplot would prompt
+// on standard input and end the process; the chart stays blank and says why.
+TEST(Plot, WithoutTheMemDriverTheChartStaysBlankAndTheProcessGoesOn) {
+  fixture::temp_dir dir;
+  int status = 0;
+  const std::string drivers = fixture::run_command("pkg-config --variable=drvdir plplot", &status);
+  ASSERT_EQ(status, 0);
+  const std::string driver_dir = drivers.substr(0, drivers.find('\n'));
+  const int result = fixture::run_in_child(
+      [&] {
+        if (!mount_private_tmpfs(driver_dir, nullptr)) return no_private_mount;
+        if (!waiting_standard_input()) return 2;
+        print_into(dir.file("printed"));
+        log_set_silent(true);  // the line goes to the capture; PLplot is to print nothing
+        fixture::log_capture log;
+        plot_ptr plot = parabola<double>(plot_double, 10);
+        plot_render(plot.get());
+        std::fflush(nullptr);
+        int faults = 0;
+        if (count_pixels(*plot).white != size_t(plot->width) * plot->height) faults |= 4;
+        if (!log.contains("ERROR common.cpp: Plot driver failed: no mem driver in " + driver_dir)) faults |= 8;
+        return faults;
+      },
+      30);
+  if (result == no_private_mount) GTEST_SKIP() << "no private mount namespace to hide the drivers";
+  EXPECT_EQ(result, 0) << "4: not blank; 8: no log line; 1: PLplot ended the process; -1: it hung";
+  EXPECT_EQ(fixture::read_text(dir.file("printed")), "");
 }
 
 }  // namespace
