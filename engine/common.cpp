@@ -1,7 +1,6 @@
 #include "common.h"
 
 #include <plplot/plplot.h>
-#include <unistd.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -93,11 +92,6 @@ class scoped_environment {
 
 // Where this build found PLplot's drivers.
 constexpr const char plplot_driver_dir[] = QUORIX_PLPLOT_DRIVER_DIR;
-
-bool mem_driver_installed() {
-  const std::string driver = std::string(plplot_driver_dir) + "/mem";
-  return access((driver + ".driver_info").c_str(), R_OK) == 0 && access((driver + ".so").c_str(), R_OK) == 0;
-}
 
 }  // namespace
 
@@ -203,12 +197,6 @@ void plot_free(report_plot* plot) {
 void plot_render(report_plot* plot) {
   const std::vector<double> x = points_as_double(plot->x, plot->count, plot->type);
   const std::vector<double> y = points_as_double(plot->y, plot->count, plot->type);
-  // Without its device PLplot would ask for another on standard input and then
-  // end the process: the chart stays blank instead.
-  if (!mem_driver_installed()) {
-    LOG_ERROR("Plot driver failed: no mem driver in %s", plplot_driver_dir);
-    return;
-  }
   // PLplot looks in $PLPLOT_LIB and $PLPLOT_HOME/lib before the current
   // directory: a user's own settings would give the chart foreign palettes.
   // Only the support files in the current directory are to be read.

@@ -306,33 +306,4 @@ TEST_P(PlotEnvironment, ConversionIgnoresTheUsersPlplotVariables) {
 INSTANTIATE_TEST_SUITE_P(Variables, PlotEnvironment, testing::ValuesIn(plplot_environments),
                          [](const testing::TestParamInfo<plplot_environment>& info) { return info.param.name; });
 
-// Without the mem driver in the build's driver directory PLplot would prompt
-// on standard input and end the process; the chart stays blank and says why.
-TEST(Plot, WithoutTheMemDriverTheChartStaysBlankAndTheProcessGoesOn) {
-  fixture::temp_dir dir;
-  int status = 0;
-  const std::string drivers = fixture::run_command("pkg-config --variable=drvdir plplot", &status);
-  ASSERT_EQ(status, 0);
-  const std::string driver_dir = drivers.substr(0, drivers.find('\n'));
-  const int result = fixture::run_in_child(
-      [&] {
-        if (!mount_private_tmpfs(driver_dir, nullptr)) return no_private_mount;
-        if (!waiting_standard_input()) return 2;
-        print_into(dir.file("printed"));
-        log_set_silent(true);  // the line goes to the capture; PLplot is to print nothing
-        fixture::log_capture log;
-        plot_ptr plot = parabola<double>(plot_double, 10);
-        plot_render(plot.get());
-        std::fflush(nullptr);
-        int faults = 0;
-        if (count_pixels(*plot).white != size_t(plot->width) * plot->height) faults |= 4;
-        if (!log.contains("ERROR common.cpp: Plot driver failed: no mem driver in " + driver_dir)) faults |= 8;
-        return faults;
-      },
-      30);
-  if (result == no_private_mount) GTEST_SKIP() << "no private mount namespace to hide the drivers";
-  EXPECT_EQ(result, 0) << "4: not blank; 8: no log line; 1: PLplot ended the process; -1: it hung";
-  EXPECT_EQ(fixture::read_text(dir.file("printed")), "");
-}
-
 }  // namespace
