@@ -134,9 +134,10 @@ class ConsoleTest : public QObject {
   void pathsAreUsedByteForByte_data();
   void pathsAreUsedByteForByte();
 
-  // The program in a deep directory, and a FIFO given as the source.
+  // The program in a deep directory, and a FIFO given as the source or an output.
   void deepProgramDirectoryGivesVersionAndTheReason();
-  void fifoSourceHoldsUpNoOtherConversion();
+  void fifoHoldsUpNoOtherConversion_data();
+  void fifoHoldsUpNoOtherConversion();
 
   // Writes that fail, and a program directory whose name is not UTF-8.
   void failedWritesTakeTheErrorPath_data();
@@ -144,9 +145,7 @@ class ConsoleTest : public QObject {
   void programDirectoryInLegacyEncoding_data();
   void programDirectoryInLegacyEncoding();
 
-  // Outputs that would block, and outputs that a reader takes.
-  void fifoOutputHoldsUpNoOtherConversion_data();
-  void fifoOutputHoldsUpNoOtherConversion();
+  // Outputs that a reader takes.
   void standardOutputTakesTheReport_data();
   void standardOutputTakesTheReport();
 
@@ -654,11 +653,10 @@ void ConsoleTest::deepProgramDirectoryGivesVersionAndTheReason() {
   QVERIFY(deepRoot.isValid());
   const QString deepDir = deepRoot.path() + QLatin1Char('/') + QString(150, QLatin1Char('q')) + QLatin1Char('/') +
                           QString(150, QLatin1Char('r'));
-  QVERIFY(QDir().mkpath(deepDir));
   QVERIFY(deepDir.toUtf8().size() >= 260);
-  const QString copy = deepDir + QStringLiteral("/quorix");
-  QVERIFY(QFile::copy(program, copy));
-  QScopedValueRollback<QString> useCopy(program, copy);
+  const QByteArray copy = copyProgram(QFile::encodeName(deepDir));
+  QVERIFY(!copy.isEmpty());
+  QScopedValueRollback<QString> useCopy(program, QFile::decodeName(copy));
 
   for (const QStringList& arguments : {QStringList{"-v"}, QStringList{"-g", "-v"}}) {
     const Run result = run(arguments);
@@ -678,25 +676,6 @@ void ConsoleTest::deepProgramDirectoryGivesVersionAndTheReason() {
   QCOMPARE(QDir(deepDir).entryList(QDir::Files), QStringList{"quorix"});
 }
 
-// The FIFO is refused at once, so a conversion started beside it does not
-// wait for a writer that never comes.
-void ConsoleTest::fifoSourceHoldsUpNoOtherConversion() {
-  const QString fifo = workDir.filePath(QStringLiteral("fifo.rbf"));
-  QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
-  QProcess first;
-  first.setProcessEnvironment(baseEnvironment());
-  first.start(program, {"-g", "-i", fifo, "-t", workDir.filePath(QStringLiteral("fifo.txt")), "-l", "en"});
-  QVERIFY(first.waitForStarted());
-  const QString output = workDir.filePath(QStringLiteral("beside_fifo.txt"));
-  checkQuietSuccess(run({"-g", "-i", writeMeasurement("beside_fifo.rbf"), "-t", output, "-l", "en"}, baseEnvironment(),
-                        60000));
-  QVERIFY(QFile::exists(output));
-  QVERIFY(first.waitForFinished(60000));
-  QCOMPARE(first.exitCode(), 0);
-  QCOMPARE(QString::fromUtf8(first.readAllStandardError()).trimmed(), errorsDetected);
-  QVERIFY(!QFile::exists(workDir.filePath(QStringLiteral("fifo.txt"))));
-}
-
 // A copy of the program in `directory`, made with the directories above it; the copy's path,
 // empty on failure. The file system takes the bytes; QFile would take a decoded name.
 QByteArray ConsoleTest::copyProgram(const QByteArray& directory) const {
@@ -705,6 +684,51 @@ QByteArray ConsoleTest::copyProgram(const QByteArray& directory) const {
   std::filesystem::create_directories(directory.toStdString(), error);
   if (!error) std::filesystem::copy_file(QFile::encodeName(program).toStdString(), copy.toStdString(), error);
   return error ? QByteArray() : copy;
+}
+
+// A FIFO as the source, or as an output that nobody reads, is refused at once
+// instead of holding the program directory's lock: a conversion started beside
+// it finishes. The program is a copy in a directory of its own, so that what
+// the failed run leaves there shows.
+void ConsoleTest::fifoHoldsUpNoOtherConversion_data() {
+  QTest::addColumn<QString>("key");  // where the FIFO is given
+  QTest::newRow("source") << "-i";
+  QTest::newRow("txt") << "-t";
+  QTest::newRow("pdf") << "-p";
+}
+
+void ConsoleTest::fifoHoldsUpNoOtherConversion() {
+  QFETCH(QString, key);
+  fixture::temp_dir programDir;
+  const QByteArray directory = QByteArray::fromStdString(programDir.path());
+  const QByteArray copy = copyProgram(directory);
+  QVERIFY(!copy.isEmpty());
+  QScopedValueRollback<QString> useCopy(program, QFile::decodeName(copy));
+
+  const QString fifo = workDir.filePath(QStringLiteral("fifo%1").arg(key));
+  QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+  const QString report = workDir.filePath(QStringLiteral("fifo.txt"));
+  QFile::remove(report);
+  const QStringList arguments = key == "-i"
+                                    ? QStringList{"-g", "-i", fifo, "-t", report, "-l", "en"}
+                                    : QStringList{"-g", "-i", writeMeasurement("to_fifo.rbf"), key, fifo, "-l", "en"};
+  QProcess first;
+  first.setProcessEnvironment(baseEnvironment());
+  first.start(program, arguments);
+  QVERIFY(first.waitForStarted());
+  const QString output = workDir.filePath(QStringLiteral("beside_fifo.txt"));
+  QFile::remove(output);
+  checkQuietSuccess(run({"-g", "-i", writeMeasurement("beside_fifo.rbf"), "-t", output, "-l", "en"}, baseEnvironment(),
+                        60000));
+  QVERIFY(QFile::exists(output));
+  QVERIFY2(first.waitForFinished(60000), "the conversion with the FIFO hangs");
+  QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(first.exitCode(), 0);
+  QCOMPARE(QString::fromUtf8(first.readAllStandardError()).trimmed(), errorsDetected);
+  QVERIFY(!QFile::exists(report));
+  QCOMPARE(entryBytes(directory), QByteArrayList{"quorix"});
+  struct stat status;
+  QVERIFY(lstat(QFile::encodeName(fifo).constData(), &status) == 0 && S_ISFIFO(status.st_mode));
 }
 
 // The report of a quiet run of the program in its own directory; empty when the run failed.
@@ -797,45 +821,6 @@ void ConsoleTest::programDirectoryInLegacyEncoding() {
   if (QTest::currentTestFailed()) return;
   QCOMPARE(contentOf(QFile::encodeName(report)), reference);
   QCOMPARE(entryBytes(directory), QByteArrayList{"quorix"});
-}
-
-// An output FIFO that nobody reads fails the run at once, its support files
-// gone, instead of holding the program directory's lock: a conversion started
-// beside it finishes. The program is a copy in a directory of its own, so
-// that what the run leaves there shows.
-void ConsoleTest::fifoOutputHoldsUpNoOtherConversion_data() {
-  QTest::addColumn<QString>("key");
-  QTest::newRow("txt") << "-t";
-  QTest::newRow("pdf") << "-p";
-}
-
-void ConsoleTest::fifoOutputHoldsUpNoOtherConversion() {
-  QFETCH(QString, key);
-  QTemporaryDir programDir;
-  QVERIFY(programDir.isValid());
-  const QString copy = programDir.filePath(QStringLiteral("quorix"));
-  QVERIFY(QFile::copy(program, copy));
-  QScopedValueRollback<QString> useCopy(program, copy);
-
-  const QString fifo = workDir.filePath(QStringLiteral("output%1.fifo").arg(key));
-  QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
-  QProcess first;
-  first.setProcessEnvironment(baseEnvironment());
-  first.start(program, {"-g", "-i", writeMeasurement("to_fifo.rbf"), key, fifo, "-l", "en"});
-  QVERIFY(first.waitForStarted());
-  const QString output = workDir.filePath(QStringLiteral("beside_output_fifo.txt"));
-  QFile::remove(output);
-  checkQuietSuccess(run({"-g", "-i", writeMeasurement("beside_output_fifo.rbf"), "-t", output, "-l", "en"},
-                        baseEnvironment(), 60000));
-  QVERIFY(QFile::exists(output));
-  QVERIFY2(first.waitForFinished(60000), "the conversion into the FIFO hangs");
-  QCOMPARE(first.exitStatus(), QProcess::NormalExit);
-  QCOMPARE(first.exitCode(), 0);
-  QCOMPARE(QString::fromUtf8(first.readAllStandardError()).trimmed(), errorsDetected);
-  QCOMPARE(QDir(programDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
-           QStringList{"quorix"});
-  struct stat status;
-  QVERIFY(lstat(QFile::encodeName(fifo).constData(), &status) == 0 && S_ISFIFO(status.st_mode));
 }
 
 // /dev/stdout as the output: the pipe or file that it names gets the report,
