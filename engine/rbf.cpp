@@ -15,6 +15,7 @@
 
 #include "file_io.h"
 #include "header_1.h"
+#include "interrupt.h"
 #include "logger.h"
 #include "meta_1.h"
 #include "meta_2.h"
@@ -131,16 +132,20 @@ bool same_file(const file_identity& identity, const struct stat& status) {
 // Writes one support file whole and notes which file it is; -1 (logged) when
 // it cannot be created, written or closed. The directory may be writable by
 // others: the old name goes first and the file is created exclusively, so a
-// link planted under the name is dropped, never followed.
+// link planted under the name is dropped, never followed. Only the file this
+// run created is noted, so an interrupt removes nobody else's.
 int write_support_file(const char* path, const unsigned char* bytes, size_t length, file_identity* identity) {
   unlink(path);  // whatever stays (a directory, say) makes the exclusive create fail
+  sigset_t signals;
+  interrupt_hold(&signals);
   const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  struct stat status;
+  if (fd >= 0 && fstat(fd, &status) == 0) *identity = identity_of(status);
+  interrupt_release(&signals);
   if (fd < 0) {
     LOG_ERROR("Could not create %s", path);
     return -1;
   }
-  struct stat status;
-  if (fstat(fd, &status) == 0) *identity = identity_of(status);
   const bool written = write_fully(fd, bytes, length);
   const bool closed = close(fd) == 0;
   if (!written || !closed) {
@@ -196,9 +201,11 @@ void release_file_data(rbf_context* context) {
 // ---- State handlers ----
 
 // "preinit": writes the five support files into the support directory and
-// makes it the current directory.
+// makes it the current directory. From here until "clear" an interrupt takes
+// the files along.
 int create_support_files(rbf_context* context) {
   lock_support_dir(context);
+  interrupt_guard_begin(context->support_dir.c_str(), context->support_identities);
   for (int i = 0; i < support_file_count; ++i) {
     const support_file& file = support_files[i];
     char path[path_capacity];
@@ -393,7 +400,8 @@ int finish_outputs(rbf_context* context) {
   return state_clear;
 }
 
-// "clear": removes the support files from the support directory only.
+// "clear": removes the support files from the support directory only; with
+// them gone, the three signals act as before the run again.
 int remove_support_files(rbf_context* context) {
   int status = 0;
   for (const support_file& file : support_files) {
@@ -411,6 +419,7 @@ int remove_support_files(rbf_context* context) {
     if (remove_support_file(path) != 0) status = -1;
   }
   LOG_DEBUG("removed st:%d", status);
+  interrupt_guard_end(context->support_identities);
   unlock_support_dir(context);
   return state_stop;
 }
@@ -460,6 +469,7 @@ rbf_context* engine_create(const char* support_dir) {
 
 void engine_destroy(rbf_context* context) {
   if (!context) return;
+  interrupt_guard_end(context->support_identities);
   unlock_support_dir(context);
   delete context;
 }

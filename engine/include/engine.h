@@ -2,8 +2,13 @@
 // PDF and/or TXT report. Every call but engine_create takes the context first;
 // setters and engine_run return 0 on success and -1 on a refused argument or a
 // failed run. Runs in one process must not overlap: the log level, the CRC
-// table and the process's current directory are shared by all contexts. Runs in
-// several processes on one support directory take turns through a lock on it.
+// table, the process's current directory and, while a run holds its support
+// files, the dispositions of SIGINT, SIGTERM and SIGHUP are shared by all
+// contexts. Such a signal removes the files the run wrote, then acts as it did
+// before the run (by default it ends the process); one ignored when the run
+// starts stays ignored.
+// Runs in several processes on one support directory take turns through a lock
+// on it.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // Runs the real program as a process and compares what it prints on stderr.
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -7,7 +8,9 @@
 #include <QtTest>
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,9 +18,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "engine_runner.h"
+#include "order870_builder.h"
 #include "rbf_builder.h"
 
 namespace {
@@ -40,6 +45,9 @@ struct Spawn {
   QString locale = QStringLiteral("C.UTF-8");
   Streams streams = ErrorToFile;
   size_t fileSizeLimit = 0;  // 0: none
+  int signalNumber = 0;        // set: this signal at its default action and unblocked, or ignored as below
+  bool signalIgnored = false;  // signalNumber comes ignored, as under nohup
+  std::function<void(pid_t)> whileRunning;  // called once the program started, before it is waited for
 };
 
 const QString description = QStringLiteral(
@@ -148,6 +156,10 @@ class ConsoleTest : public QObject {
   // Outputs that a reader takes.
   void standardOutputTakesTheReport_data();
   void standardOutputTakesTheReport();
+
+  // A conversion interrupted while its support files exist.
+  void interruptedConversionLeavesNoSupportFiles_data();
+  void interruptedConversionLeavesNoSupportFiles();
 
  private:
   Run run(const QStringList& arguments, const QProcessEnvironment& environment, int timeoutMs = 120000) const;
@@ -559,10 +571,18 @@ Run ConsoleTest::runBytes(const QByteArrayList& arguments, const Spawn& how) con
     if (how.fileSizeLimit > 0) fixture::limit_file_size(how.fileSizeLimit);
     signal(SIGPIPE, SIG_DFL);
     signal(SIGXFSZ, SIG_DFL);
+    if (how.signalNumber != 0) {
+      signal(how.signalNumber, how.signalIgnored ? SIG_IGN : SIG_DFL);
+      sigset_t set;
+      sigemptyset(&set);
+      sigaddset(&set, how.signalNumber);
+      sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    }
     return 0;
   };
   const pid_t child = fixture::start_program(argv, envp, prepare, 120);
   if (pipeEnds[1] >= 0) close(pipeEnds[1]);
+  if (child > 0 && how.whileRunning) how.whileRunning(child);
   int endingSignal = 0;
   const int code = fixture::wait_for_child(child, &endingSignal);
   Run result;
@@ -853,6 +873,128 @@ void ConsoleTest::standardOutputTakesTheReport() {
   QCOMPARE(process.exitCode(), 0);
   QCOMPARE(process.readAllStandardError(), QByteArray());
   QCOMPARE(intoFile ? contentOf(QFile::encodeName(stdoutFile)) : process.readAllStandardOutput(), report);
+}
+
+// ---- Interrupted conversions ----
+
+namespace {
+
+const QByteArrayList programWithSupportFiles{"cmap0_default.pal",  "cmap1_default.pal",    "plxtnd5.fnt", "quorix",
+                                             "terminess_bold.ttf", "terminess_normal.ttf"};
+
+// Bytes waiting in the pipe that `reader` reads; -1 when that cannot be told.
+int bytesWaiting(int reader) {
+  int count = 0;
+  return ioctl(reader, FIONREAD, &count) == 0 ? count : -1;
+}
+
+// True when the process `child` has `signalNumber` ignored, as its status in /proc tells.
+bool ignoredBy(pid_t child, int signalNumber) {
+  QFile status(QStringLiteral("/proc/%1/status").arg(child));
+  if (!status.open(QIODevice::ReadOnly)) return false;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith("SigIgn:")) return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signalNumber - 1)) & 1;
+  }
+  return false;
+}
+
+// True once `ready` holds, false when it still does not at the deadline.
+bool waitFor(const std::function<bool()>& ready, QDeadlineTimer deadline) {
+  while (!ready()) {
+    if (deadline.hasExpired()) return false;
+    usleep(5000);
+  }
+  return true;
+}
+
+// Everything the non-blocking `reader` gets until the writer closes, or until the deadline.
+QByteArray readToEnd(int reader, QDeadlineTimer deadline) {
+  QByteArray content;
+  while (!deadline.hasExpired()) {
+    pollfd wanted{reader, POLLIN, 0};
+    if (poll(&wanted, 1, int(std::min<qint64>(deadline.remainingTime(), 1000))) < 0 && errno != EINTR) break;
+    char buffer[4096];
+    const ssize_t count = read(reader, buffer, sizeof buffer);
+    if (count == 0) break;
+    if (count > 0) content.append(buffer, int(count));
+  }
+  return content;
+}
+
+}  // namespace
+
+// SIGINT, SIGTERM or SIGHUP while the support files exist: the program takes them along and ends
+// by the signal, so that a shell sees the interrupt. The run is held there by an output FIFO whose
+// reader reads nothing, its pipe smaller than the report. A hangup that comes ignored, as under
+// nohup, stays ignored: the run finishes as a plain one.
+void ConsoleTest::interruptedConversionLeavesNoSupportFiles_data() {
+  QTest::addColumn<int>("signalNumber");
+  QTest::addColumn<bool>("ignored");
+  QTest::addColumn<QString>("key");
+  for (const char* key : {"-t", "-p"}) {
+    QTest::addRow("SIGINT, %s", key) << SIGINT << false << key;
+    QTest::addRow("SIGTERM, %s", key) << SIGTERM << false << key;
+    QTest::addRow("SIGHUP, %s", key) << SIGHUP << false << key;
+    QTest::addRow("SIGHUP ignored, %s", key) << SIGHUP << true << key;
+  }
+}
+
+void ConsoleTest::interruptedConversionLeavesNoSupportFiles() {
+  QFETCH(int, signalNumber);
+  QFETCH(bool, ignored);
+  QFETCH(QString, key);
+  // All ten services: a report several times the pipe's size, TXT too.
+  fixture::order870_section services;
+  services.service_count = 10;
+  const QString source = workDir.filePath(QStringLiteral("interrupted.rbf"));
+  fixture::write_file(source.toStdString(), fixture::order870_file(services).build());
+  const QByteArray reference = plainReport(source, key, QStringLiteral("en"));
+  QVERIFY(!reference.isEmpty());
+  fixture::temp_dir programDir;
+  const QByteArray directory = QByteArray::fromStdString(programDir.path());
+  Spawn how;
+  how.program = copyProgram(directory);
+  QVERIFY(!how.program.isEmpty());
+  how.signalNumber = signalNumber;
+  how.signalIgnored = ignored;
+
+  fixture::temp_dir fifoDir;
+  const QByteArray fifo = QByteArray::fromStdString(fifoDir.file("report"));
+  QVERIFY(mkfifo(fifo.constData(), 0600) == 0);
+  const int reader = open(fifo.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  QVERIFY(reader >= 0);
+  const int pipeSize = fcntl(reader, F_SETPIPE_SZ, 4096);
+  if (pipeSize <= 0 || reference.size() <= pipeSize) close(reader);
+  QVERIFY2(pipeSize > 0 && reference.size() > pipeSize, "the pipe does not shrink below the report");
+  bool held = false;
+  bool stayedIgnored = false;
+  QByteArray received;
+  how.whileRunning = [&](pid_t child) {
+    // The report has begun to come and cannot all fit: the run stays with its support files.
+    held = waitFor([&] { return bytesWaiting(reader) > 0 && entryBytes(directory) == programWithSupportFiles; },
+                   QDeadlineTimer(60000));
+    if (!held) {
+      kill(child, SIGKILL);
+      return;
+    }
+    stayedIgnored = ignoredBy(child, signalNumber);
+    kill(child, signalNumber);
+    if (ignored) received = readToEnd(reader, QDeadlineTimer(60000));
+  };
+  const Run result = runBytes({"-g", "-i", QFile::encodeName(source), key.toLatin1(), fifo, "-l", "en"}, how);
+  close(reader);
+  QVERIFY2(held, "the report never began with the support files there");
+  QVERIFY2(result.finished, "still running after two minutes");
+  QCOMPARE(entryBytes(directory), QByteArrayList{"quorix"});
+  if (ignored) {
+    QVERIFY2(stayedIgnored, "the run took over the ignored signal");
+    checkQuietSuccess(result);
+    QCOMPARE(received, reference);
+  } else {
+    QCOMPARE(result.exitStatus, QProcess::CrashExit);
+    QCOMPARE(result.exitCode, signalNumber);
+    QCOMPARE(result.lines, QStringList());
+  }
 }
 
 QTEST_GUILESS_MAIN(ConsoleTest)

@@ -1,0 +1,131 @@
+// SIGINT, SIGTERM and SIGHUP during a run: the support files that the run
+// wrote go with the process, wherever the relative support directory resolves
+// at that moment; outside a run the dispositions are the caller's.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine.h"
+#include "engine_runner.h"
+#include "support_files.h"
+
+namespace {
+
+using fixture::temp_dir;
+
+struct interrupt_case {
+  const char* name;
+  int signal_number;
+  const char* at;     // the log text at which the signal is raised
+  bool foreign_file;  // first another file is renamed over cmap0_default.pal
+  std::vector<std::string> left;  // the support directory afterwards
+};
+
+// The support directory is "support", relative to the directory the run
+// starts in: "preinit" writes through it, then moves into it. The log capture
+// sees every line whatever the engine's level.
+TEST(Interrupt, SignalTakesAlongTheSupportFilesThisRunWrote) {
+  const interrupt_case cases[] = {
+      {"SIGINT with two files written, before the move", SIGINT, "create grid", false, {}},
+      {"SIGTERM after the move", SIGTERM, "File size", false, {}},
+      {"SIGHUP after the move, a foreign file under one name", SIGHUP, "File size", true, {"cmap0_default.pal"}},
+  };
+  for (const interrupt_case& test : cases) {
+    SCOPED_TRACE(test.name);
+    temp_dir root;
+    const std::string source = fixture::valid_file(root);
+    const std::string support = root.file("support");
+    ASSERT_EQ(mkdir(support.c_str(), 0700), 0);
+    const std::string foreign = root.file("foreign");
+    fixture::write_file(foreign, fixture::bytes{'k', 'e', 'e', 'p'});
+
+    const pid_t child = fixture::start_in_child([&] {
+      signal(test.signal_number, SIG_DFL);
+      if (chdir(root.path().c_str()) != 0) return 2;
+      fixture::log_capture capture;
+      capture.on_line = [&](const std::string& line) {
+        if (line.find(test.at) == std::string::npos) return;
+        if (test.foreign_file) std::rename(foreign.c_str(), (support + "/cmap0_default.pal").c_str());
+        raise(test.signal_number);
+      };
+      rbf_context* context = engine_create("support");
+      if (!context || engine_set_source(context, source.c_str()) != 0) return 3;
+      engine_run(context);
+      engine_destroy(context);
+      return 4;  // the signal did not end the run
+    });
+    int ending_signal = 0;
+    EXPECT_EQ(fixture::wait_for_child(child, &ending_signal), -1);
+    EXPECT_EQ(ending_signal, test.signal_number);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(support))
+      left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, test.left);
+    if (test.foreign_file) {
+      EXPECT_EQ(fixture::read_text(support + "/cmap0_default.pal"), "keep");
+    }
+  }
+}
+
+int handled = 0;
+void count_signal(int) { ++handled; }
+bool files_kept = true;
+
+// Called for each item, in the support directory: an ignored signal leaves the
+// run its support files.
+void raise_term() {
+  raise(SIGTERM);
+  struct stat status;
+  for (const support_file& file : support_files) files_kept &= lstat(file.name, &status) == 0;
+}
+
+bool disposition_is(int signal_number, void (*handler)(int)) {
+  struct sigaction now;
+  return sigaction(signal_number, nullptr, &now) == 0 && now.sa_handler == handler;
+}
+
+// 0 when the run's result is `expected` and, once it returned, each disposition
+// is the one set before; fault bits otherwise.
+int run_faults(const temp_dir& dir, const std::string& source, int expected) {
+  rbf_context* context = engine_create(dir.path().c_str());
+  if (!context) return 1;
+  int found = 0;
+  if (engine_set_source(context, source.c_str()) != 0 ||
+      engine_set_txt_output(context, dir.file("out.txt").c_str()) != 0 ||
+      engine_set_progress_callback(context, raise_term) != 0)
+    found |= 1;
+  if (engine_run(context) != expected) found |= 2;
+  if (!disposition_is(SIGINT, count_signal)) found |= 4;
+  if (!disposition_is(SIGTERM, SIG_IGN)) found |= 8;
+  if (!disposition_is(SIGHUP, SIG_DFL)) found |= 16;
+  engine_destroy(context);
+  return found;
+}
+
+// A signal ignored when the run starts stays ignored through it: each item
+// raises one. After runs that succeed or fail, each disposition is again the
+// one set before.
+TEST(Interrupt, DispositionsStayTheCallersOutsideARun) {
+  temp_dir dir;
+  const std::string source = fixture::valid_file(dir);
+  const int faults = fixture::run_in_child([&] {
+    signal(SIGINT, count_signal);
+    signal(SIGTERM, SIG_IGN);
+    signal(SIGHUP, SIG_DFL);
+    int found = run_faults(dir, source, 0) | run_faults(dir, dir.file("absent.rbf"), -1);
+    raise(SIGINT);
+    if (handled != 1) found |= 32;
+    if (!files_kept) found |= 64;
+    return found;
+  });
+  EXPECT_EQ(faults, 0) << "fault bits";
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"out.txt", "valid.rbf"}));
+}
+
+}  // namespace
