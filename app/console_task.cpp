@@ -43,8 +43,8 @@ void ConsoleTask::perform() {
     const QByteArrayList bytes = application != nullptr ? application->argumentBytes() : QByteArrayList();
     const QByteArray source = MApplication::inputBytes(args, bytes);
     const QByteArray output = toPdf ? MApplication::pdfBytes(args, bytes) : MApplication::txtBytes(args, bytes);
-    const int result = command->convertBytes(MApplication::programDirectoryBytes(), source, output,
-                                             toPdf ? Pdf : Txt, reportLanguage, logLevel);
+    const int result = command->convert(MApplication::programDirectoryBytes(), source, output, toPdf ? Pdf : Txt,
+                                        reportLanguage, logLevel);
     if (result != ConvertOk) qDebug() << Report::errorsDetected();
   }
   emit finished();

@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QIcon>
@@ -217,8 +218,8 @@ void MainWindow::save() {
   for (auto format = jobs.cbegin(); format != jobs.cend(); ++format) {
     for (auto language = format.value().cbegin(); language != format.value().cend(); ++language) {
       if (!language.value()) continue;
-      const QString output = outputFile(format.key(), language.key());
-      const QString source = inputFile();
+      const QByteArray output = QFile::encodeName(outputFile(format.key(), language.key()));
+      const QByteArray source = QFile::encodeName(inputFile());
       const int code = command->convert(workDir, source, output, format.key(), language.key(), logLevel);
       if (code != ConvertOk) results[format.key()][language.key()] = code;
     }

@@ -17,9 +17,6 @@ void progressEndCallback() {
   if (currentCommand != nullptr) emit currentCommand->progressEnd();
 }
 
-// The engine takes NUL-terminated UTF-8; it copies what it keeps, so a temporary is enough.
-QByteArray engineText(const QString& text) { return text.toUtf8(); }
-
 // Everything of convert between creating and destroying the context; returns a ConvertResult.
 int configureAndRun(rbf_context* context, const QByteArray& source, const QByteArray& output, int format,
                     int language, int logLevel) {
@@ -46,26 +43,14 @@ Command::~Command() {
 
 Command* Command::instance() { return currentCommand; }
 
-int Command::convert(const QString& workDir, const QString& source, const QString& output, int format, int language,
-                     int logLevel) {
-  return convertBytes(engineText(workDir), engineText(source), engineText(output), format, language, logLevel);
-}
-
-int Command::convert(const QByteArray& workDir, const QString& source, const QString& output, int format,
+int Command::convert(const QByteArray& workDir, const QByteArray& source, const QByteArray& output, int format,
                      int language, int logLevel) {
-  return convertBytes(workDir, engineText(source), engineText(output), format, language, logLevel);
-}
-
-int Command::convertBytes(const QByteArray& workDir, const QByteArray& source, const QByteArray& output, int format,
-                          int language, int logLevel) {
   rbf_context* context = engine_create(workDir.constData());
   const int result =
       context == nullptr ? EngineNotCreated : configureAndRun(context, source, output, format, language, logLevel);
   engine_destroy(context);
   return result;
 }
-
-int Command::version(const QString& workDir, QString* out) { return version(engineText(workDir), out); }
 
 int Command::version(const QByteArray& workDir, QString* out) {
   *out = QString();

@@ -30,17 +30,11 @@ class Command : public QObject {
 
   static Command* instance();
 
-  // One synchronous conversion into one report file; returns a ConvertResult.
-  int convert(const QString& workDir, const QString& source, const QString& output, int format, int language,
+  // One synchronous conversion into one report file; returns a ConvertResult. Every path is the
+  // file system's bytes and goes to the engine as it is.
+  int convert(const QByteArray& workDir, const QByteArray& source, const QByteArray& output, int format, int language,
               int logLevel);
-  // The same in a work directory given as the file system's bytes.
-  int convert(const QByteArray& workDir, const QString& source, const QString& output, int format, int language,
-              int logLevel);
-  // The same with every path as the file system's bytes, used as they are.
-  int convertBytes(const QByteArray& workDir, const QByteArray& source, const QByteArray& output, int format,
-                   int language, int logLevel);
   // The engine version as "1.0.1"; empty on failure.
-  int version(const QString& workDir, QString* out);
   int version(const QByteArray& workDir, QString* out);
 
  signals:

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -708,8 +709,9 @@ QByteArray ConsoleTest::copyProgram(const QByteArray& directory) const {
 
 // A FIFO as the source, or as an output that nobody reads, is refused at once
 // instead of holding the program directory's lock: a conversion started beside
-// it finishes. The program is a copy in a directory of its own, so that what
-// the failed run leaves there shows.
+// it finishes. The refused source makes no report; nothing of a report reaches
+// the refused output. The program is a copy in a directory of its own, so that
+// what the failed run leaves there shows.
 void ConsoleTest::fifoHoldsUpNoOtherConversion_data() {
   QTest::addColumn<QString>("key");  // where the FIFO is given
   QTest::newRow("source") << "-i";
@@ -727,6 +729,21 @@ void ConsoleTest::fifoHoldsUpNoOtherConversion() {
 
   const QString fifo = workDir.filePath(QStringLiteral("fifo%1").arg(key));
   QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+  // What is written into a FIFO goes when its last user closes it. A write end
+  // kept here keeps it for the check, and the program still finds no reader.
+  const QByteArray fifoName = QFile::encodeName(fifo);
+  int keptWriter = -1;
+  const auto closeKept = qScopeGuard([&keptWriter] {
+    if (keptWriter >= 0) close(keptWriter);
+  });
+  if (key != "-i") {
+    const int both = open(fifoName.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (both >= 0) {
+      keptWriter = open(fifoName.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      close(both);
+    }
+    QVERIFY(keptWriter >= 0);
+  }
   const QString report = workDir.filePath(QStringLiteral("fifo.txt"));
   QFile::remove(report);
   const QStringList arguments = key == "-i"
@@ -745,7 +762,19 @@ void ConsoleTest::fifoHoldsUpNoOtherConversion() {
   QCOMPARE(first.exitStatus(), QProcess::NormalExit);
   QCOMPARE(first.exitCode(), 0);
   QCOMPARE(QString::fromUtf8(first.readAllStandardError()).trimmed(), errorsDetected);
-  QVERIFY(!QFile::exists(report));
+  if (key == "-i") {
+    QVERIFY(!QFile::exists(report));
+  } else {
+    const int reader = open(fifoName.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    QVERIFY(reader >= 0);
+    close(keptWriter);
+    keptWriter = -1;
+    QByteArray written;
+    char chunk[4096];
+    for (ssize_t count; (count = read(reader, chunk, sizeof chunk)) > 0;) written.append(chunk, int(count));
+    close(reader);
+    QCOMPARE(written, QByteArray());
+  }
   QCOMPARE(entryBytes(directory), QByteArrayList{"quorix"});
   struct stat status;
   QVERIFY(lstat(QFile::encodeName(fifo).constData(), &status) == 0 && S_ISFIFO(status.st_mode));

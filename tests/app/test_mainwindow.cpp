@@ -783,8 +783,8 @@ void MainWindowTest::savePassesTheLogLevel() {
   QSignalSpy progress(command, &Report::Command::progressInc);
   QSignalSpy ends(command, &Report::Command::progressEnd);
   // Without a level the same conversion signals.
-  QCOMPARE(command->convert(QCoreApplication::applicationDirPath(), source, out.filePath("control.txt"), Txt, English,
-                            -1),
+  QCOMPARE(command->convert(QFile::encodeName(QCoreApplication::applicationDirPath()), QFile::encodeName(source),
+                            QFile::encodeName(out.filePath("control.txt")), Txt, English, -1),
            int(ConvertOk));
   QVERIFY(progress.count() > 0);
   QCOMPARE(ends.count(), 1);

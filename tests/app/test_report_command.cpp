@@ -49,7 +49,8 @@ QString ReportCommandTest::writeMeasurement(const QString& name, const fixture::
 
 int ReportCommandTest::convert(const QString& source, const QString& output, int format, int language,
                                int logLevel) const {
-  return Report::Command::instance()->convert(QCoreApplication::applicationDirPath(), source, output, format, language,
+  return Report::Command::instance()->convert(QFile::encodeName(QCoreApplication::applicationDirPath()),
+                                              QFile::encodeName(source), QFile::encodeName(output), format, language,
                                               logLevel);
 }
 
@@ -156,12 +157,13 @@ void ReportCommandTest::refusedPaths() {
 // A work directory too long for the support files still gives the version;
 // only the conversion fails.
 void ReportCommandTest::unusableWorkDirectory() {
-  const QString longDir = QStringLiteral("/") + QString(300, QLatin1Char('d'));
+  const QByteArray longDir = "/" + QByteArray(300, 'd');
   QString text = QStringLiteral("stale");
   QCOMPARE(Report::Command::instance()->version(longDir, &text), int(ConvertOk));
   QCOMPARE(text, QStringLiteral("1.0.1"));
   const QString source = writeMeasurement("workdir.rbf");
-  QCOMPARE(Report::Command::instance()->convert(longDir, source, workDir.filePath("w.pdf"), Pdf, English, -1),
+  QCOMPARE(Report::Command::instance()->convert(longDir, QFile::encodeName(source),
+                                                QFile::encodeName(workDir.filePath("w.pdf")), Pdf, English, -1),
            int(ConversionFailed));
   QVERIFY(!QFile::exists(workDir.filePath("w.pdf")));
 }
