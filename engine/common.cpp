@@ -1,7 +1,10 @@
 #include "common.h"
 
+#include <fcntl.h>
 #include <plplot/plplot.h>
+#include <unistd.h>
 
+#include <csetjmp>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -90,8 +93,84 @@ class scoped_environment {
   std::string old_value_;
 };
 
-// Where this build found PLplot's drivers.
-constexpr const char plplot_driver_dir[] = QUORIX_PLPLOT_DRIVER_DIR;
+// PLplot ends the process on a fatal error (after its exit handler) and
+// prints a failed operation on stderr (after its abort handler); both
+// handlers jump back to the chart instead, keeping PLplot's message.
+std::jmp_buf plplot_escape;
+char plplot_message[256];
+
+void keep_message_and_escape(const char* message) {
+  std::snprintf(plplot_message, sizeof plplot_message, "%s", message ? message : "");
+  std::longjmp(plplot_escape, 1);
+}
+
+int on_plplot_exit(const char* message) {
+  keep_message_and_escape(message);
+  return 1;
+}
+
+// PLplot cannot build its list of devices again once a rebuild fails, so a
+// list built once is kept for the process and a chart ends only its stream.
+bool plplot_devices_listed = false;
+
+// Building its list of devices PLplot holds three files open at once, and
+// reads freed memory when it cannot open the third: it builds the list only
+// where three descriptors are free.
+bool descriptors_free_for_list() {
+  int taken[3];
+  int count = 0;
+  while (count < 3 && (taken[count] = open(".", O_PATH | O_CLOEXEC)) >= 0) ++count;
+  for (int i = 0; i < count; ++i) close(taken[i]);
+  return count == 3;
+}
+
+// PLplot asks on standard input for a device it does not have: it must be listed first.
+bool mem_device_listed() {
+  if (!descriptors_free_for_list()) {
+    std::snprintf(plplot_message, sizeof plplot_message, "No file descriptors left for PLplot");
+    return false;
+  }
+  const char* menus[256];
+  const char* names[256];
+  const char** menu_list = menus;
+  const char** name_list = names;
+  int count = 256;
+  plgDevs(&menu_list, &name_list, &count);
+  if (count > 0) plplot_devices_listed = true;
+  for (int i = 0; i < count; ++i)
+    if (std::strcmp(names[i], "mem") == 0) return true;
+  std::snprintf(plplot_message, sizeof plplot_message, "No device mem among %d", count);
+  return false;
+}
+
+// Draws the chart into the plot's raster; false, with PLplot's message kept,
+// when PLplot could not. Nothing here may need a destructor: the handlers
+// jump over these frames.
+bool draw_with_plplot(report_plot* plot, const double* x, const double* y) {
+  volatile bool drawn = false;
+  plplot_message[0] = '\0';
+  plsexit(on_plplot_exit);
+  plsabort(keep_message_and_escape);
+  if (setjmp(plplot_escape) == 0 && mem_device_listed()) {
+    plsdev("mem");
+    plsmem(plot->width, plot->height, plot->raster);
+    plinit();
+    plcol0(0);
+    plenv(0, 1, 0, 100, 0, 0);
+    pllab("x", "y=100 x#u2#d", "");
+    plcol0(9);
+    plline(plot->count, x, y);
+    drawn = true;
+  }
+  // Without a list, everything goes, so that the next chart builds one.
+  if (plplot_devices_listed)
+    plend1();
+  else
+    plend();
+  plsexit(nullptr);
+  plsabort(nullptr);
+  return drawn;
+}
 
 }  // namespace
 
@@ -194,7 +273,7 @@ void plot_free(report_plot* plot) {
   std::free(plot);
 }
 
-void plot_render(report_plot* plot) {
+int plot_render(report_plot* plot) {
   const std::vector<double> x = points_as_double(plot->x, plot->count, plot->type);
   const std::vector<double> y = points_as_double(plot->y, plot->count, plot->type);
   // PLplot looks in $PLPLOT_LIB and $PLPLOT_HOME/lib before the current
@@ -202,19 +281,16 @@ void plot_render(report_plot* plot) {
   // Only the support files in the current directory are to be read.
   const scoped_environment library("PLPLOT_LIB", ".");
   const scoped_environment home("PLPLOT_HOME", nullptr);
-  // The build's drivers, not a user's directory that may lack the device; and
-  // PLplot's scratch list of drivers beside the support files, not under a
-  // $TMPDIR on a full disk that would lose it. Either loss ends the process.
-  const scoped_environment drivers("PLPLOT_DRV_DIR", plplot_driver_dir);
+  // PLplot's own drivers, not a user's directory that may lack the device; and
+  // its scratch list of drivers beside the support files, not under a $TMPDIR
+  // on a full disk that would lose it.
+  const scoped_environment drivers("PLPLOT_DRV_DIR", nullptr);
   const scoped_environment scratch("TMPDIR", ".");
-  // Without an explicit device PLplot asks for one on standard input.
-  plsdev("mem");
-  plsmem(plot->width, plot->height, plot->raster);
-  plinit();
-  plcol0(0);
-  plenv(0, 1, 0, 100, 0, 0);
-  pllab("x", "y=100 x#u2#d", "");
-  plcol0(9);
-  plline(plot->count, x.data(), y.data());
-  plend();
+  if (draw_with_plplot(plot, x.data(), y.data())) return 0;
+  // A message may end in a newline of its own.
+  const size_t length = std::strlen(plplot_message);
+  if (length > 0 && plplot_message[length - 1] == '\n') plplot_message[length - 1] = '\0';
+  LOG_ERROR("%s", plplot_message);
+  LOG_ERROR("Can't draw plot");
+  return -1;
 }

@@ -23,19 +23,21 @@ void log_section(byte_view section) {
 }
 
 // The parabola y = 100 x^2 over ten points from 0 to 1. A plot that could not
-// be created is left out; its creator has logged why.
-void write_chart(report_output* out) {
+// be created is left out; its creator has logged why. Only a PDF shows the
+// chart, so only a PDF run draws it, and fails when it cannot.
+int write_chart(report_output* out) {
   report_plot* plot = plot_create(chart_points, plot_double);
-  if (!plot) return;
+  if (!plot) return 0;
   double* x = static_cast<double*>(plot->x);
   double* y = static_cast<double*>(plot->y);
   for (unsigned i = 0; i < chart_points; ++i) {
     x[i] = double(i) / double(chart_points - 1);
     y[i] = 100.0 * x[i] * x[i];
   }
-  plot_render(plot);
-  output_plot(out, plot);
+  const bool drawn = (out->flags & output_pdf_selected) == 0 || plot_render(plot) == 0;
+  if (drawn) output_plot(out, plot);
   plot_free(plot);
+  return drawn ? 0 : -1;
 }
 
 // A 5 x 30 table with a header row and one row of a text, an int and a double.
@@ -55,7 +57,8 @@ void write_table(report_output* out) {
 }  // namespace
 
 // Writes the fixed self-test items: the language name in the four styles, forty numbered
-// test strings, a chart and a table. Item results are not looked at.
+// test strings, a chart and a table. Item results are not looked at, but for a chart
+// that a PDF needs and PLplot cannot draw.
 int report_0_parse(byte_view section, report_output* out) {
   LOG_DEBUG("Test report");
   log_section(section);
@@ -66,7 +69,7 @@ int report_0_parse(byte_view section, report_output* out) {
   // The test string is the one report text that is a format: it carries the number.
   for (int i = 0; i < test_string_count; ++i) output_line(out, style_body, report_text(text_test_string, language), i);
 
-  write_chart(out);
+  if (write_chart(out) != 0) return -1;
   write_table(out);
   return 0;
 }

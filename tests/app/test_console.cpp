@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,7 +50,12 @@ struct Spawn {
   int signalNumber = 0;        // set: this signal at its default action and unblocked, or ignored as below
   bool signalIgnored = false;  // signalNumber comes ignored, as under nohup
   std::function<void(pid_t)> whileRunning;  // called once the program started, before it is waited for
+  bool inputWaits = false;     // standard input a pipe that is never written nor closed
+  rlim_t descriptorLimit = 0;  // 0: none
+  std::string hiddenDirectory;  // an empty tmpfs over it, in a mount namespace of the program's own
 };
+
+constexpr int noPrivateMount = 125;  // the program's exit status when hiddenDirectory cannot be hidden
 
 const QString description = QStringLiteral(
     "\"Генератор отчетов. Он используется для преобразования данных измерений из исходного двоичного файла "
@@ -161,6 +167,10 @@ class ConsoleTest : public QObject {
   // A conversion interrupted while its support files exist.
   void interruptedConversionLeavesNoSupportFiles_data();
   void interruptedConversionLeavesNoSupportFiles();
+
+  // A chart that PLplot cannot draw.
+  void undrawableChartFailsOnlyThePdf_data();
+  void undrawableChartFailsOnlyThePdf();
 
  private:
   Run run(const QStringList& arguments, const QProcessEnvironment& environment, int timeoutMs = 120000) const;
@@ -570,6 +580,12 @@ Run ConsoleTest::runBytes(const QByteArrayList& arguments, const Spawn& how) con
         break;
     }
     if (how.fileSizeLimit > 0) fixture::limit_file_size(how.fileSizeLimit);
+    if (how.inputWaits && !fixture::waiting_standard_input()) return 126;
+    if (!how.hiddenDirectory.empty() && !fixture::mount_private_tmpfs(how.hiddenDirectory)) return noPrivateMount;
+    if (how.descriptorLimit > 0) {
+      const rlimit limit{how.descriptorLimit, how.descriptorLimit};
+      if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 126;
+    }
     signal(SIGPIPE, SIG_DFL);
     signal(SIGXFSZ, SIG_DFL);
     if (how.signalNumber != 0) {
@@ -1024,6 +1040,76 @@ void ConsoleTest::interruptedConversionLeavesNoSupportFiles() {
     QCOMPARE(result.exitCode, signalNumber);
     QCOMPARE(result.lines, QStringList());
   }
+}
+
+// ---- Charts that cannot be drawn ----
+
+// PLplot cannot draw the chart: too few descriptors, at every limit from the lowest at which a
+// TXT report is made up to the one at which the PDF is, or its driver directory hidden (as root,
+// in a mount namespace of the program's own). Standard input waits for ever, so PLplot asking for
+// a device would hold the run. A PDF fails at once with the failure line and leaves only the
+// program in its directory; a TXT has no chart and is the plain run's.
+void ConsoleTest::undrawableChartFailsOnlyThePdf_data() {
+  QTest::addColumn<bool>("hideDrivers");
+  QTest::newRow("descriptor limits") << false;
+  QTest::newRow("hidden driver directory") << true;
+}
+
+void ConsoleTest::undrawableChartFailsOnlyThePdf() {
+  QFETCH(bool, hideDrivers);
+  const QString source = writeMeasurement(QStringLiteral("undrawable.rbf"));
+  const QByteArray plainTxt = plainReport(source, QStringLiteral("-t"), QStringLiteral("en"));
+  const QByteArray plainPdf = plainReport(source, QStringLiteral("-p"), QStringLiteral("en"));
+  QVERIFY(!plainTxt.isEmpty() && !plainPdf.isEmpty());
+  fixture::temp_dir programDir;
+  const QByteArray directory = QByteArray::fromStdString(programDir.path());
+  Spawn how;
+  how.program = copyProgram(directory);
+  QVERIFY(!how.program.isEmpty());
+  how.inputWaits = true;
+  if (hideDrivers) how.hiddenDirectory = fixture::plplot_driver_dir;
+  const QByteArray report = QFile::encodeName(workDir.filePath(QStringLiteral("undrawable.out")));
+  const auto convert = [&](const QByteArray& key, rlim_t limit) {
+    how.descriptorLimit = limit;
+    QFile::remove(QFile::decodeName(report));
+    // The error level names the step that failed.
+    return runBytes({"-g", "-x", "4", "-i", QFile::encodeName(source), key, report, "-l", "en"}, how);
+  };
+  const auto made = [&](const Run& result, const QByteArray& plain) {
+    return result.finished && result.exitStatus == QProcess::NormalExit && result.exitCode == 0 &&
+           result.lines.isEmpty() && contentOf(report) == plain;
+  };
+
+  rlim_t limit = 0;
+  if (!hideDrivers) {
+    for (limit = 3; limit < 64 && !made(convert("-t", limit), plainTxt);) ++limit;
+    QVERIFY2(limit < 64, "no descriptor limit below 64 gives the TXT report");
+  }
+  int undrawn = 0;
+  for (const rlim_t lowest = limit; limit < lowest + 32; ++limit) {
+    const Run pdf = convert("-p", limit);
+    if (pdf.exitCode == noPrivateMount) QSKIP("no private mount namespace to hide the driver directory in");
+    QVERIFY2(pdf.finished, qPrintable(QStringLiteral("-p still running after two minutes at limit %1").arg(limit)));
+    if (made(pdf, plainPdf)) {
+      QVERIFY2(!hideDrivers, "the PDF was made with the driver directory hidden");
+      break;
+    }
+    QCOMPARE(pdf.exitStatus, QProcess::NormalExit);
+    QCOMPARE(pdf.exitCode, 0);
+    QVERIFY2(!pdf.lines.isEmpty() && pdf.lines.last() == errorsDetected, qPrintable(pdf.lines.join('\n')));
+    QVERIFY(!QFile::exists(QFile::decodeName(report)));
+    QCOMPARE(entryBytes(directory), QByteArrayList{"quorix"});
+    if (pdf.lines.filter(QStringLiteral("ERROR common.cpp:")).filter(QStringLiteral("Can't draw plot")).isEmpty()) {
+      QVERIFY2(!hideDrivers, qPrintable(pdf.lines.join('\n')));
+      continue;  // another step ran out of descriptors first
+    }
+    ++undrawn;
+    const Run txt = convert("-t", limit);
+    QVERIFY2(made(txt, plainTxt), qPrintable(QStringLiteral("-t at limit %1: ").arg(limit) + txt.lines.join('\n')));
+    QCOMPARE(entryBytes(directory), QByteArrayList{"quorix"});
+    if (hideDrivers) break;
+  }
+  QVERIFY2(undrawn > 0, "no limit let every step but the chart have its descriptors");
 }
 
 QTEST_GUILESS_MAIN(ConsoleTest)

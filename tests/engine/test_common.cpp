@@ -1,8 +1,8 @@
 // Tables of short texts and line charts rendered into an RGB raster.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -188,20 +188,6 @@ TEST(Plot, FourByteTypesDrawTheSameCurveAsDoubles) {
   EXPECT_EQ(std::memcmp(integers->raster, reference->raster, plot_raster_size), 0);
 }
 
-// In a child: an empty tmpfs over `path` in a mount namespace of the child's
-// own, so nothing outside the child sees it. False where the system allows
-// no such namespace.
-bool mount_private_tmpfs(const std::string& path, const char* options) {
-  return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-         mount("tmpfs", path.c_str(), "tmpfs", 0, options) == 0;
-}
-
-// Standard input a pipe whose writer never writes nor closes: a read waits for ever.
-bool waiting_standard_input() {
-  int feed[2];
-  return pipe(feed) == 0 && dup2(feed[0], STDIN_FILENO) == STDIN_FILENO;
-}
-
 // Standard output and error both into `path`.
 void print_into(const std::string& path) {
   const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -233,7 +219,7 @@ bool nothing(const std::string&) { return true; }
 bool full_disk(const std::string& foreign) {
   const std::string full = foreign + "/full";
   std::filesystem::create_directory(full);
-  if (!mount_private_tmpfs(full, "size=4k")) return false;
+  if (!fixture::mount_private_tmpfs(full, "size=4k")) return false;
   const int filler = open((full + "/filler").c_str(), O_WRONLY | O_CREAT, 0600);
   const std::vector<char> block(4096);
   while (write(filler, block.data(), block.size()) > 0) {
@@ -282,7 +268,7 @@ TEST_P(PlotEnvironment, ConversionIgnoresTheUsersPlplotVariables) {
       [&] {
         if (!environment.prepare(foreign.path())) return no_private_mount;
         for (const auto& [name, suffix] : environment.variables) setenv(name, (foreign.path() + suffix).c_str(), 1);
-        if (!waiting_standard_input()) return 2;
+        if (!fixture::waiting_standard_input()) return 2;
         print_into(dir.file("printed"));
         const int run = fixture::run_conversion(request).status;
         std::fflush(nullptr);
@@ -305,5 +291,126 @@ TEST_P(PlotEnvironment, ConversionIgnoresTheUsersPlplotVariables) {
 
 INSTANTIATE_TEST_SUITE_P(Variables, PlotEnvironment, testing::ValuesIn(plplot_environments),
                          [](const testing::TestParamInfo<plplot_environment>& info) { return info.param.name; });
+
+// ---- Charts that PLplot cannot draw ----
+
+// A way in which PLplot cannot draw the chart. `prepare` runs once in the
+// child (false: the system allows it not), `fail` at each run's first item,
+// once the support files are there, and `restore` after each run.
+struct plot_failure {
+  const char* name;
+  const char* message;  // logged before "Can't draw plot"
+  bool drawn_before;    // a chart was drawn earlier in the process, as in the window
+  bool (*prepare)(const std::string& support);
+  void (*fail)(const std::string& support);
+  void (*restore)(const std::string& support);
+};
+
+bool own_mounts(const std::string&) { return fixture::private_mount_namespace(); }
+void hide_driver_directory(const std::string&) {
+  mount("tmpfs", fixture::plplot_driver_dir, "tmpfs", 0, nullptr);
+}
+void show_driver_directory(const std::string&) { umount2(fixture::plplot_driver_dir, MNT_DETACH); }
+
+bool support_on_small_disk(const std::string& support) { return fixture::mount_private_tmpfs(support, "size=2m"); }
+void fill_disk(const std::string& support) {
+  const int filler = open((support + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  const std::vector<char> block(4096);
+  while (write(filler, block.data(), block.size()) > 0) {
+  }
+  close(filler);
+}
+void empty_disk(const std::string& support) { unlink((support + "/filler").c_str()); }
+
+bool any_descriptors(const std::string&) { return true; }
+rlimit descriptors_before;
+void take_descriptors(const std::string&) {
+  getrlimit(RLIMIT_NOFILE, &descriptors_before);
+  fixture::limit_free_descriptors(2);
+}
+void give_descriptors(const std::string&) { setrlimit(RLIMIT_NOFILE, &descriptors_before); }
+
+constexpr char plplot_no_drivers[] = "No device drivers found - please check the environment variable PLPLOT_DRV_DIR";
+
+const plot_failure plot_failures[] = {
+    {"HiddenDriverDirectory", plplot_no_drivers, false, own_mounts, hide_driver_directory, show_driver_directory},
+    // PLplot keeps its scratch list of drivers in the support directory.
+    {"FullSupportDirectory", plplot_no_drivers, false, support_on_small_disk, fill_disk, empty_disk},
+    {"NoDescriptors", "No file descriptors left for PLplot", false, any_descriptors, take_descriptors,
+     give_descriptors},
+    {"NoDescriptorsAfterADrawnChart", "No file descriptors left for PLplot", true, any_descriptors, take_descriptors,
+     give_descriptors},
+};
+
+void PrintTo(const plot_failure& failure, std::ostream* out) { *out << failure.name; }
+
+class PlotFailure : public testing::TestWithParam<plot_failure> {};
+
+// In a child, standard input waiting for ever: a TXT report, which shows no
+// chart, is made as usual; a PDF fails through the ordinary error path with
+// PLplot's message in the log and nothing printed; once PLplot can draw
+// again, the same process makes the plain PDF.
+TEST_P(PlotFailure, PdfFailsTxtIsMadeAndTheNextChartDraws) {
+  const plot_failure& failure = GetParam();
+  fixture::temp_dir dir;
+  fixture::temp_dir support;
+  fixture::conversion plain;
+  plain.source = fixture::valid_file(dir);
+  plain.pdf = dir.file("plain.pdf");
+  plain.txt = dir.file("plain.txt");
+  ASSERT_EQ(fixture::run_in_child([&] { return fixture::run_conversion(plain).status == 0 ? 0 : 1; }), 0);
+
+  const int status = fixture::run_in_child(
+      [&] {
+        if (!failure.prepare(support.path())) return no_private_mount;
+        if (!fixture::waiting_standard_input()) return 2;
+        print_into(dir.file("printed"));
+        fixture::conversion request;
+        request.source = plain.source;
+        request.support_dir = support.path();
+        if (failure.drawn_before) {
+          request.pdf = dir.file("before.pdf");
+          if (fixture::run_conversion(request).status != 0) return 3;
+        }
+        request.on_progress = [&](rbf_context*, int calls) {
+          if (calls == 1) failure.fail(support.path());
+        };
+        std::string results;
+        const auto run = [&](const std::string& pdf, const std::string& txt) {
+          request.pdf = pdf.empty() ? "" : dir.file(pdf);
+          request.txt = txt.empty() ? "" : dir.file(txt);
+          const fixture::conversion_result result = fixture::run_conversion(request);
+          failure.restore(support.path());
+          results += std::to_string(result.status) + "\n";
+          for (const std::string& entry : support.entries()) results += "left " + entry + "\n";
+          return result;
+        };
+        run("", "failing.txt");
+        for (const std::string& line : run("failing.pdf", "").log)
+          if (line.rfind("ERROR ", 0) == 0) results += line + "\n";
+        request.on_progress = nullptr;
+        run("again.pdf", "");
+        std::fflush(nullptr);
+        fixture::write_file(dir.file("results"), fixture::bytes(results.begin(), results.end()));
+        return 0;
+      },
+      60);
+  if (status == no_private_mount) GTEST_SKIP() << "no private mount namespace";
+  const std::string printed =
+      std::filesystem::exists(dir.file("printed")) ? fixture::read_text(dir.file("printed")) : "";
+  ASSERT_EQ(status, 0) << "PLplot ended the process (1), it hung and was killed (-1), or a step failed\n" << printed;
+  EXPECT_EQ(printed, "");
+  EXPECT_EQ(fixture::read_text(dir.file("results")), "0\n-1\n"
+                                                      "ERROR common.cpp: " + std::string(failure.message) + "\n"
+                                                      "ERROR common.cpp: Can't draw plot\n"
+                                                      "ERROR rbf.cpp: Can't parse section report\n"
+                                                      "0\n");
+  EXPECT_EQ(fixture::read_text(dir.file("failing.txt")), fixture::read_text(plain.txt));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("failing.pdf")));
+  EXPECT_TRUE(fixture::read_file(dir.file("again.pdf")) == fixture::read_file(plain.pdf));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, PlotFailure, testing::ValuesIn(plot_failures),
+                         [](const testing::TestParamInfo<plot_failure>& info) { return info.param.name; });
 
 }  // namespace
