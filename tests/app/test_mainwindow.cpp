@@ -15,6 +15,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -190,6 +192,7 @@ class MainWindowTest : public QObject {
   void blankSourceFailsEveryJob();
   void savePassesTheLogLevel();
   void saveFromProgramDirectoryInLegacyEncoding();
+  void undrawableChartFailsThatSaveOnly();
 
  private:
   void switchLanguage(QToolButton* flag, MainWindow& window, const QString& title);
@@ -828,6 +831,59 @@ void MainWindowTest::saveFromProgramDirectoryInLegacyEncoding() {
   std::vector<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(directory)) left.push_back(entry.path().filename());
   QCOMPARE(left, std::vector<std::string>{"test_mainwindow"});
+}
+
+// With no descriptors to spare for PLplot while the chart is drawn, the save reports its PDF as
+// failed and the window stays; its next save draws the chart again, in the same process.
+void MainWindowTest::undrawableChartFailsThatSaveOnly() {
+  const QString source = measurementFile("chart.rbf");
+  QTemporaryDir out;
+  MainWindow window;
+  window.show();
+  Ui_MainWindow& ui = form(window);
+  switchLanguage(ui.toolButton_langEn, window, QString::fromUtf8("Vortan KVX: \u2800 Report generator"));
+  window.setInputFile(source);
+  window.setOutputDir(out.path());
+  const QString report = out.filePath("chart_ru.pdf");
+
+  rlimit before;
+  QCOMPARE(getrlimit(RLIMIT_NOFILE, &before), 0);
+  // From the start of the report, once the support files are written, only two more
+  // descriptors; all of them again as soon as the chart has failed. The save passes a log
+  // level, so the progress signals are off; the log comes all the same.
+  fixture::log_capture log;
+  log.on_line = [&](const std::string& line) {
+    if (line.find("Test report") != std::string::npos) fixture::limit_free_descriptors(2);
+    if (line.find("Can't draw plot") != std::string::npos) setrlimit(RLIMIT_NOFILE, &before);
+  };
+  box_texts seen;
+  {
+    auto catcher = catchBox(&seen);
+    ui.pushButton_save->click();
+    QTRY_VERIFY_WITH_TIMEOUT(catcher.caught(), 60000);
+  }
+  setrlimit(RLIMIT_NOFILE, &before);
+  log.on_line = nullptr;
+  QCOMPARE(seen.text, QString("Errors were detected when saving"));
+  QCOMPARE(seen.informative, "Error:   " + report);
+  QVERIFY(log.contains("ERROR common.cpp: No file descriptors left for PLplot"));
+  QVERIFY(log.contains("ERROR common.cpp: Can't draw plot"));
+  QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList());
+  QVERIFY(window.isVisible());
+
+  {
+    auto catcher = catchBox(&seen);
+    ui.pushButton_save->click();
+    QTRY_VERIFY_WITH_TIMEOUT(catcher.caught(), 60000);
+  }
+  QCOMPARE(seen.text, QString("The report was saved successfully"));
+  QTemporaryDir reference;
+  fixture::conversion request;
+  request.source = source.toStdString();
+  request.pdf = reference.filePath("reference.pdf").toStdString();
+  request.language = Russian;
+  QCOMPARE(fixture::run_conversion(request).status, 0);
+  QVERIFY(fixture::read_file(report.toStdString()) == fixture::read_file(request.pdf));
 }
 
 int main(int argc, char** argv) {
