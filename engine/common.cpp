@@ -151,16 +151,18 @@ bool draw_with_plplot(report_plot* plot, const double* x, const double* y) {
   plplot_message[0] = '\0';
   plsexit(on_plplot_exit);
   plsabort(keep_message_and_escape);
-  if (setjmp(plplot_escape) == 0 && mem_device_listed()) {
-    plsdev("mem");
-    plsmem(plot->width, plot->height, plot->raster);
-    plinit();
-    plcol0(0);
-    plenv(0, 1, 0, 100, 0, 0);
-    pllab("x", "y=100 x#u2#d", "");
-    plcol0(9);
-    plline(plot->count, x, y);
-    drawn = true;
+  if (setjmp(plplot_escape) == 0) {
+    if (mem_device_listed()) {
+      plsdev("mem");
+      plsmem(plot->width, plot->height, plot->raster);
+      plinit();
+      plcol0(0);
+      plenv(0, 1, 0, 100, 0, 0);
+      pllab("x", "y=100 x#u2#d", "");
+      plcol0(9);
+      plline(plot->count, x, y);
+      drawn = true;
+    }
   }
   // Without a list, everything goes, so that the next chart builds one.
   if (plplot_devices_listed)
