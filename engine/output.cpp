@@ -62,6 +62,8 @@ int output_plot(report_output* out, const report_plot* plot) {
   return 0;
 }
 
+bool output_shows_charts(const report_output* out) { return selected(out, output_pdf_selected); }
+
 // A report counts as written only when both files reached the disk whole; the
 // TXT is closed here, as its close may be the first to tell of a lost write.
 int output_save(report_output* out) {

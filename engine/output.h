@@ -35,6 +35,8 @@ int output_open(report_output* out);
 int output_line(report_output* out, int style, const char* format, ...) __attribute__((format(printf, 3, 4)));
 int output_table(report_output* out, const report_table* table);
 int output_plot(report_output* out, const report_plot* plot);
+// Only a PDF shows a chart: whether a chart for this output needs drawing.
+bool output_shows_charts(const report_output* out);
 // Saves the PDF, then flushes and closes the TXT; -1 when either is not whole.
 int output_save(report_output* out);
 // Frees what is still open, then calls the finish callback where enabled.

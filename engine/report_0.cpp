@@ -23,8 +23,8 @@ void log_section(byte_view section) {
 }
 
 // The parabola y = 100 x^2 over ten points from 0 to 1. A plot that could not
-// be created is left out; its creator has logged why. Only a PDF shows the
-// chart, so only a PDF run draws it, and fails when it cannot.
+// be created is left out; its creator has logged why. A chart that the output
+// shows but PLplot cannot draw fails the report.
 int write_chart(report_output* out) {
   report_plot* plot = plot_create(chart_points, plot_double);
   if (!plot) return 0;
@@ -34,7 +34,7 @@ int write_chart(report_output* out) {
     x[i] = double(i) / double(chart_points - 1);
     y[i] = 100.0 * x[i] * x[i];
   }
-  const bool drawn = (out->flags & output_pdf_selected) == 0 || plot_render(plot) == 0;
+  const bool drawn = !output_shows_charts(out) || plot_render(plot) == 0;
   if (drawn) output_plot(out, plot);
   plot_free(plot);
   return drawn ? 0 : -1;

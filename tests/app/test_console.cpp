@@ -713,15 +713,29 @@ void ConsoleTest::deepProgramDirectoryGivesVersionAndTheReason() {
   QCOMPARE(QDir(deepDir).entryList(QDir::Files), QStringList{"quorix"});
 }
 
-// A copy of the program in `directory`, made with the directories above it; the copy's path,
+namespace {
+
+// A copy of `program` in `directory`, made with the directories above it; the copy's path,
 // empty on failure. The file system takes the bytes; QFile would take a decoded name.
-QByteArray ConsoleTest::copyProgram(const QByteArray& directory) const {
+QByteArray copyProgramTo(const QString& program, const QByteArray& directory) {
   const QByteArray copy = directory + "/quorix";
   std::error_code error;
   std::filesystem::create_directories(directory.toStdString(), error);
   if (!error) std::filesystem::copy_file(QFile::encodeName(program).toStdString(), copy.toStdString(), error);
   return error ? QByteArray() : copy;
 }
+
+// A copy of the program alone in a temporary directory, so that what a run leaves there shows.
+struct LoneProgram {
+  explicit LoneProgram(const QString& program) : path(copyProgramTo(program, directory)) {}
+  fixture::temp_dir dir;
+  const QByteArray directory = QByteArray::fromStdString(dir.path());
+  const QByteArray path;  // empty when the copy failed
+};
+
+}  // namespace
+
+QByteArray ConsoleTest::copyProgram(const QByteArray& directory) const { return copyProgramTo(program, directory); }
 
 // A FIFO as the source, or as an output that nobody reads, is refused at once
 // instead of holding the program directory's lock: a conversion started beside
@@ -737,11 +751,9 @@ void ConsoleTest::fifoHoldsUpNoOtherConversion_data() {
 
 void ConsoleTest::fifoHoldsUpNoOtherConversion() {
   QFETCH(QString, key);
-  fixture::temp_dir programDir;
-  const QByteArray directory = QByteArray::fromStdString(programDir.path());
-  const QByteArray copy = copyProgram(directory);
-  QVERIFY(!copy.isEmpty());
-  QScopedValueRollback<QString> useCopy(program, QFile::decodeName(copy));
+  const LoneProgram lone(program);
+  QVERIFY(!lone.path.isEmpty());
+  QScopedValueRollback<QString> useCopy(program, QFile::decodeName(lone.path));
 
   const QString fifo = workDir.filePath(QStringLiteral("fifo%1").arg(key));
   QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
@@ -791,7 +803,7 @@ void ConsoleTest::fifoHoldsUpNoOtherConversion() {
     close(reader);
     QCOMPARE(written, QByteArray());
   }
-  QCOMPARE(entryBytes(directory), QByteArrayList{"quorix"});
+  QCOMPARE(entryBytes(lone.directory), QByteArrayList{"quorix"});
   struct stat status;
   QVERIFY(lstat(QFile::encodeName(fifo).constData(), &status) == 0 && S_ISFIFO(status.st_mode));
 }
@@ -822,11 +834,10 @@ void ConsoleTest::failedWritesTakeTheErrorPath() {
   const QString source = writeMeasurement(QStringLiteral("writes.rbf"));
   const QByteArray reference = plainReport(source, key, QStringLiteral("en"));
   QVERIFY(!reference.isEmpty());
-  fixture::temp_dir programDir;
-  const QByteArray directory = QByteArray::fromStdString(programDir.path());
+  const LoneProgram lone(program);
+  QVERIFY(!lone.path.isEmpty());
   Spawn how;
-  how.program = copyProgram(directory);
-  QVERIFY(!how.program.isEmpty());
+  how.program = lone.path;
   const QString report = workDir.filePath(QStringLiteral("writes") + (key == "-p" ? ".pdf" : ".txt"));
   QFile::remove(report);
   QByteArrayList arguments{"-g", "-i", QFile::encodeName(source), key.toLatin1(), QFile::encodeName(report),
@@ -843,7 +854,7 @@ void ConsoleTest::failedWritesTakeTheErrorPath() {
   QVERIFY2(result.exitStatus == QProcess::NormalExit,
            qPrintable(QStringLiteral("ended by signal %1").arg(result.exitCode)));
   QCOMPARE(result.exitCode, 0);
-  QCOMPARE(entryBytes(directory), QByteArrayList{"quorix"});
+  QCOMPARE(entryBytes(lone.directory), QByteArrayList{"quorix"});
   if (pipe) {
     QCOMPARE(contentOf(QFile::encodeName(report)), reference);
   } else {
@@ -995,11 +1006,10 @@ void ConsoleTest::interruptedConversionLeavesNoSupportFiles() {
   fixture::write_file(source.toStdString(), fixture::order870_file(services).build());
   const QByteArray reference = plainReport(source, key, QStringLiteral("en"));
   QVERIFY(!reference.isEmpty());
-  fixture::temp_dir programDir;
-  const QByteArray directory = QByteArray::fromStdString(programDir.path());
+  const LoneProgram lone(program);
+  QVERIFY(!lone.path.isEmpty());
   Spawn how;
-  how.program = copyProgram(directory);
-  QVERIFY(!how.program.isEmpty());
+  how.program = lone.path;
   how.signalNumber = signalNumber;
   how.signalIgnored = ignored;
 
@@ -1016,7 +1026,7 @@ void ConsoleTest::interruptedConversionLeavesNoSupportFiles() {
   QByteArray received;
   how.whileRunning = [&](pid_t child) {
     // The report has begun to come and cannot all fit: the run stays with its support files.
-    held = waitFor([&] { return bytesWaiting(reader) > 0 && entryBytes(directory) == programWithSupportFiles; },
+    held = waitFor([&] { return bytesWaiting(reader) > 0 && entryBytes(lone.directory) == programWithSupportFiles; },
                    QDeadlineTimer(60000));
     if (!held) {
       kill(child, SIGKILL);
@@ -1030,7 +1040,7 @@ void ConsoleTest::interruptedConversionLeavesNoSupportFiles() {
   close(reader);
   QVERIFY2(held, "the report never began with the support files there");
   QVERIFY2(result.finished, "still running after two minutes");
-  QCOMPARE(entryBytes(directory), QByteArrayList{"quorix"});
+  QCOMPARE(entryBytes(lone.directory), QByteArrayList{"quorix"});
   if (ignored) {
     QVERIFY2(stayedIgnored, "the run took over the ignored signal");
     checkQuietSuccess(result);
@@ -1061,11 +1071,10 @@ void ConsoleTest::undrawableChartFailsOnlyThePdf() {
   const QByteArray plainTxt = plainReport(source, QStringLiteral("-t"), QStringLiteral("en"));
   const QByteArray plainPdf = plainReport(source, QStringLiteral("-p"), QStringLiteral("en"));
   QVERIFY(!plainTxt.isEmpty() && !plainPdf.isEmpty());
-  fixture::temp_dir programDir;
-  const QByteArray directory = QByteArray::fromStdString(programDir.path());
+  const LoneProgram lone(program);
+  QVERIFY(!lone.path.isEmpty());
   Spawn how;
-  how.program = copyProgram(directory);
-  QVERIFY(!how.program.isEmpty());
+  how.program = lone.path;
   how.inputWaits = true;
   if (hideDrivers) how.hiddenDirectory = fixture::plplot_driver_dir;
   const QByteArray report = QFile::encodeName(workDir.filePath(QStringLiteral("undrawable.out")));
@@ -1098,7 +1107,7 @@ void ConsoleTest::undrawableChartFailsOnlyThePdf() {
     QCOMPARE(pdf.exitCode, 0);
     QVERIFY2(!pdf.lines.isEmpty() && pdf.lines.last() == errorsDetected, qPrintable(pdf.lines.join('\n')));
     QVERIFY(!QFile::exists(QFile::decodeName(report)));
-    QCOMPARE(entryBytes(directory), QByteArrayList{"quorix"});
+    QCOMPARE(entryBytes(lone.directory), QByteArrayList{"quorix"});
     if (pdf.lines.filter(QStringLiteral("ERROR common.cpp:")).filter(QStringLiteral("Can't draw plot")).isEmpty()) {
       QVERIFY2(!hideDrivers, qPrintable(pdf.lines.join('\n')));
       continue;  // another step ran out of descriptors first
@@ -1106,7 +1115,7 @@ void ConsoleTest::undrawableChartFailsOnlyThePdf() {
     ++undrawn;
     const Run txt = convert("-t", limit);
     QVERIFY2(made(txt, plainTxt), qPrintable(QStringLiteral("-t at limit %1: ").arg(limit) + txt.lines.join('\n')));
-    QCOMPARE(entryBytes(directory), QByteArrayList{"quorix"});
+    QCOMPARE(entryBytes(lone.directory), QByteArrayList{"quorix"});
     if (hideDrivers) break;
   }
   QVERIFY2(undrawn > 0, "no limit let every step but the chart have its descriptors");

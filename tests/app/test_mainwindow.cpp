@@ -198,6 +198,10 @@ class MainWindowTest : public QObject {
   void switchLanguage(QToolButton* flag, MainWindow& window, const QString& title);
   Ui_MainWindow& form(MainWindow& window) { return *window.ui; }
   QString measurementFile(const QString& name);
+  // Shows the window in English with the source and the output directory filled in.
+  Ui_MainWindow& showInEnglish(MainWindow& window, const QString& source, const QString& outputDir);
+  // Clicks Save and waits for the box it brings; false when none came within the time.
+  bool saveAndCatch(Ui_MainWindow& ui, box_texts* seen, int timeoutMs = 60000);
   // Saves all four reports from the English interface and returns what the result box said.
   void saveAllFourInEnglish(const QString& source, const QString& outputDir, box_texts* seen);
 
@@ -223,18 +227,27 @@ QString MainWindowTest::measurementFile(const QString& name) {
   return path;
 }
 
-void MainWindowTest::saveAllFourInEnglish(const QString& source, const QString& outputDir, box_texts* seen) {
-  MainWindow window;
+Ui_MainWindow& MainWindowTest::showInEnglish(MainWindow& window, const QString& source, const QString& outputDir) {
   window.show();
   Ui_MainWindow& ui = form(window);
   switchLanguage(ui.toolButton_langEn, window, QString::fromUtf8("Vortan KVX: \u2800 Report generator"));
   window.setInputFile(source);
   window.setOutputDir(outputDir);
-  ui.checkBox_formatTxt->setChecked(true);
-  ui.checkBox_langEn->setChecked(true);
+  return ui;
+}
+
+bool MainWindowTest::saveAndCatch(Ui_MainWindow& ui, box_texts* seen, int timeoutMs) {
   auto catcher = catchBox(seen);
   ui.pushButton_save->click();
-  QTRY_VERIFY_WITH_TIMEOUT(catcher.caught(), 120000);
+  return QTest::qWaitFor([&catcher] { return catcher.caught(); }, timeoutMs);
+}
+
+void MainWindowTest::saveAllFourInEnglish(const QString& source, const QString& outputDir, box_texts* seen) {
+  MainWindow window;
+  Ui_MainWindow& ui = showInEnglish(window, source, outputDir);
+  ui.checkBox_formatTxt->setChecked(true);
+  ui.checkBox_langEn->setChecked(true);
+  QVERIFY(saveAndCatch(ui, seen, 120000));
 }
 
 void MainWindowTest::switchLanguage(QToolButton* flag, MainWindow& window, const QString& title) {
@@ -625,9 +638,7 @@ void MainWindowTest::validationNamesFirstMissingItem() {
   const QStringList before = QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
   box_texts seen;
-  auto catcher = catchBox(&seen);
-  ui.pushButton_save->click();
-  QTRY_VERIFY(catcher.caught());
+  QVERIFY(saveAndCatch(ui, &seen, 5000));
   QCOMPARE(seen.title, QString("Saving report"));
   QCOMPARE(seen.text, QString("Errors were detected when saving"));
   QCOMPARE(seen.informative, message);
@@ -640,16 +651,10 @@ void MainWindowTest::saveOneReport() {
   const QString source = measurementFile("run.2021.rbf");
   QTemporaryDir out;
   MainWindow window;
-  window.show();
-  Ui_MainWindow& ui = form(window);
-  switchLanguage(ui.toolButton_langEn, window, QString::fromUtf8("Vortan KVX: \u2800 Report generator"));
-  window.setInputFile(source);
-  window.setOutputDir(out.path());
+  Ui_MainWindow& ui = showInEnglish(window, source, out.path());
 
   box_texts seen;
-  auto catcher = catchBox(&seen);
-  ui.pushButton_save->click();
-  QTRY_VERIFY_WITH_TIMEOUT(catcher.caught(), 60000);
+  QVERIFY(saveAndCatch(ui, &seen));
   QCOMPARE(seen.title, QString("Saving report"));
   QCOMPARE(seen.text, QString("The report was saved successfully"));
   QCOMPARE(seen.informative, "Ok:      " + out.path() + "/run_ru.pdf");
@@ -734,9 +739,7 @@ void MainWindowTest::resultShowsPathsAsTyped() {
   ui.checkBox_formatTxt->setChecked(true);
 
   box_texts seen;
-  auto catcher = catchBox(&seen);
-  ui.pushButton_save->click();
-  QTRY_VERIFY_WITH_TIMEOUT(catcher.caught(), 60000);
+  QVERIFY(saveAndCatch(ui, &seen));
   const QString expected = "Ok:      " + dir + "/<b>run&amp;_ru.pdf\n\n" + "Ok:      " + dir + "/<b>run&amp;_ru.txt";
   QCOMPARE(seen.informative, expected);
   QCOMPARE(seen.informativeShown, expected);
@@ -747,9 +750,7 @@ void MainWindowTest::resultShowsPathsAsTyped() {
   // The validation box is plain as well.
   ui.lineEdit_to->clear();
   box_texts validation;
-  auto second = catchBox(&validation);
-  ui.pushButton_save->click();
-  QTRY_VERIFY(second.caught());
+  QVERIFY(saveAndCatch(ui, &validation, 5000));
   QCOMPARE(validation.informativeFormat, Qt::PlainText);
   QCOMPARE(validation.textFormat, Qt::PlainText);
 }
@@ -765,9 +766,7 @@ void MainWindowTest::blankSourceFailsEveryJob() {
   ui.checkBox_langEn->setChecked(true);
 
   box_texts seen;
-  auto catcher = catchBox(&seen);
-  ui.pushButton_save->click();
-  QTRY_VERIFY_WITH_TIMEOUT(catcher.caught(), 60000);
+  QVERIFY(saveAndCatch(ui, &seen));
   QCOMPARE(seen.title, QString::fromUtf8("Сохранение отчетов"));
   QCOMPARE(seen.text, QString::fromUtf8("При сохранении были обнаружены ошибки"));
   const QString dir = out.path();
@@ -839,11 +838,7 @@ void MainWindowTest::undrawableChartFailsThatSaveOnly() {
   const QString source = measurementFile("chart.rbf");
   QTemporaryDir out;
   MainWindow window;
-  window.show();
-  Ui_MainWindow& ui = form(window);
-  switchLanguage(ui.toolButton_langEn, window, QString::fromUtf8("Vortan KVX: \u2800 Report generator"));
-  window.setInputFile(source);
-  window.setOutputDir(out.path());
+  Ui_MainWindow& ui = showInEnglish(window, source, out.path());
   const QString report = out.filePath("chart_ru.pdf");
 
   rlimit before;
@@ -857,13 +852,10 @@ void MainWindowTest::undrawableChartFailsThatSaveOnly() {
     if (line.find("Can't draw plot") != std::string::npos) setrlimit(RLIMIT_NOFILE, &before);
   };
   box_texts seen;
-  {
-    auto catcher = catchBox(&seen);
-    ui.pushButton_save->click();
-    QTRY_VERIFY_WITH_TIMEOUT(catcher.caught(), 60000);
-  }
+  const bool caught = saveAndCatch(ui, &seen);
   setrlimit(RLIMIT_NOFILE, &before);
   log.on_line = nullptr;
+  QVERIFY(caught);
   QCOMPARE(seen.text, QString("Errors were detected when saving"));
   QCOMPARE(seen.informative, "Error:   " + report);
   QVERIFY(log.contains("ERROR common.cpp: No file descriptors left for PLplot"));
@@ -871,11 +863,7 @@ void MainWindowTest::undrawableChartFailsThatSaveOnly() {
   QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList());
   QVERIFY(window.isVisible());
 
-  {
-    auto catcher = catchBox(&seen);
-    ui.pushButton_save->click();
-    QTRY_VERIFY_WITH_TIMEOUT(catcher.caught(), 60000);
-  }
+  QVERIFY(saveAndCatch(ui, &seen));
   QCOMPARE(seen.text, QString("The report was saved successfully"));
   QTemporaryDir reference;
   fixture::conversion request;

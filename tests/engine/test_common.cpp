@@ -196,6 +196,11 @@ void print_into(const std::string& path) {
   close(file);
 }
 
+// What a child printed into dir/printed (see print_into); empty when it printed nothing.
+std::string printed_into(const fixture::temp_dir& dir) {
+  return std::filesystem::exists(dir.file("printed")) ? fixture::read_text(dir.file("printed")) : "";
+}
+
 constexpr int no_private_mount = 77;  // a child's exit status
 
 // A user's PLplot variables, set to values that would change or stop the
@@ -280,8 +285,7 @@ TEST_P(PlotEnvironment, ConversionIgnoresTheUsersPlplotVariables) {
       },
       30);
   if (status == no_private_mount) GTEST_SKIP() << "no private mount namespace for a full disk";
-  const std::string printed =
-      std::filesystem::exists(dir.file("printed")) ? fixture::read_text(dir.file("printed")) : "";
+  const std::string printed = printed_into(dir);
   ASSERT_EQ(status, 0) << "1: the run failed or PLplot ended the process; -1: it hung and was killed\n" << printed;
   EXPECT_EQ(printed, "");
   EXPECT_TRUE(fixture::read_file(dir.file("foreign.pdf")) == fixture::read_file(dir.file("plain.pdf")));
@@ -396,8 +400,7 @@ TEST_P(PlotFailure, PdfFailsTxtIsMadeAndTheNextChartDraws) {
       },
       60);
   if (status == no_private_mount) GTEST_SKIP() << "no private mount namespace";
-  const std::string printed =
-      std::filesystem::exists(dir.file("printed")) ? fixture::read_text(dir.file("printed")) : "";
+  const std::string printed = printed_into(dir);
   ASSERT_EQ(status, 0) << "PLplot ended the process (1), it hung and was killed (-1), or a step failed\n" << printed;
   EXPECT_EQ(printed, "");
   EXPECT_EQ(fixture::read_text(dir.file("results")), "0\n-1\n"
