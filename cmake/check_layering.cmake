@@ -1,5 +1,6 @@
-# Fails when an engine source other than the PDF writer's reaches <hpdf.h>, or
-# when engine.h needs anything but standard headers.
+# Fails when an engine source other than the PDF writer's reaches <hpdf.h>, when
+# one other than the state machine's reaches the context (rbf.h), or when
+# engine.h needs anything but standard headers.
 #   cmake -DCOMPILER=<c++> -DENGINE_DIR=<engine sources> -DINCLUDE_DIRS=<libraries' dirs> -P check_layering.cmake
 set(include_flags -I${ENGINE_DIR}/include)
 foreach(dir ${INCLUDE_DIRS})
@@ -20,12 +21,12 @@ set(faults)
 file(GLOB sources ${ENGINE_DIR}/*.cpp)
 foreach(source ${sources})
   get_filename_component(name ${source} NAME)
-  if(name STREQUAL "to_pdf.cpp")
-    continue()
-  endif()
   dependencies_of(${source} "${include_flags}" rules)
-  if(rules MATCHES "[/ ]hpdf\\.h")
+  if(NOT name STREQUAL "to_pdf.cpp" AND rules MATCHES "[/ ]hpdf\\.h")
     list(APPEND faults "${name} reaches hpdf.h")
+  endif()
+  if(NOT name STREQUAL "rbf.cpp" AND rules MATCHES "[/ ]rbf\\.h")
+    list(APPEND faults "${name} reaches rbf.h")
   endif()
 endforeach()
 

@@ -5,6 +5,12 @@
 
 #include <cerrno>
 
+file_identity identity_of(const struct stat& status) { return file_identity{status.st_dev, status.st_ino, true}; }
+
+bool same_file(const file_identity& identity, const struct stat& status) {
+  return identity.known && identity.device == status.st_dev && identity.inode == status.st_ino;
+}
+
 size_t read_fully(int fd, void* out, size_t length) {
   char* at = static_cast<char*>(out);
   size_t done = 0;

@@ -2,7 +2,21 @@
 // interrupted calls, and the opening of a report file.
 #pragma once
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
 #include <cstddef>
+
+// Device and inode of a file, to tell whether two paths name the same file.
+struct file_identity {
+  dev_t device;
+  ino_t inode;
+  bool known;
+};
+
+file_identity identity_of(const struct stat& status);
+// True when `status` is of the file that `identity` names.
+bool same_file(const file_identity& identity, const struct stat& status);
 
 // Reads up to `length` bytes; the number read, less at the end of the file or
 // on an error.

@@ -1,22 +1,28 @@
 // SIGINT, SIGTERM and SIGHUP while a run holds its support files: the files
 // that this run wrote go, then the process ends by the signal as it would have.
+// The same removal runs when a library ends the process with exit mid-run.
 #pragma once
 
 #include <signal.h>
 
-struct file_identity;
+#include "file_io.h"
 
-// From here to interrupt_guard_end the three signals remove those of the
-// support files in `support_dir` whose entry in `identities` (one per support
-// file) is known and still names the file, then end the process by the signal.
-// A signal ignored when the guard starts stays ignored.
-void interrupt_guard_begin(const char* support_dir, const file_identity* identities);
+// From here to interrupt_guard_end, each of the three signals whose
+// disposition is the default removes those support files in `support_dir`
+// that interrupt_guard_note recorded and that still are the recorded files,
+// then ends the process by the signal. A signal that the caller ignores or
+// handles stays the caller's. `owner` marks the run that ends the guard.
+void interrupt_guard_begin(const char* support_dir, const void* owner);
 
-// Puts back the dispositions from before interrupt_guard_begin; nothing when
-// `identities` is not the guarded run's.
-void interrupt_guard_end(const file_identity* identities);
+// Records support file `index` as written by this run; call it with the
+// signals held, right after the file was created, so that it is never left
+// uncounted.
+void interrupt_guard_note(int index, const file_identity& identity);
 
-// Between these two the three signals wait, so that a file created in between
-// is never left uncounted: its identity is recorded before one comes in.
+// Puts the three signals back to the default; nothing when `owner` is not the
+// guarded run's.
+void interrupt_guard_end(const void* owner);
+
+// Between these two the three signals wait on the calling thread.
 void interrupt_hold(sigset_t* saved);
 void interrupt_release(const sigset_t* saved);

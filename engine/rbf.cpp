@@ -123,30 +123,32 @@ int support_file_path(const rbf_context* context, const support_file& file, char
 
 // ---- Support files ----
 
-file_identity identity_of(const struct stat& status) { return file_identity{status.st_dev, status.st_ino, true}; }
-
-bool same_file(const file_identity& identity, const struct stat& status) {
-  return identity.known && identity.device == status.st_dev && identity.inode == status.st_ino;
-}
-
-// Writes one support file whole and notes which file it is; -1 (logged) when
-// it cannot be created, written or closed. The directory may be writable by
-// others: the old name goes first and the file is created exclusively, so a
+// Writes support file `index` whole and notes which file it is; -1 (logged)
+// when it cannot be created, written or closed. The directory may be writable
+// by others: the old name goes first and the file is created exclusively, so a
 // link planted under the name is dropped, never followed. Only the file this
-// run created is noted, so an interrupt removes nobody else's.
-int write_support_file(const char* path, const unsigned char* bytes, size_t length, file_identity* identity) {
+// run created is noted, so neither an interrupt nor "clear" removes anybody else's.
+int write_support_file(const char* path, const support_file& file, int index, file_identity* identity) {
   unlink(path);  // whatever stays (a directory, say) makes the exclusive create fail
   sigset_t signals;
   interrupt_hold(&signals);
-  const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   struct stat status;
-  if (fd >= 0 && fstat(fd, &status) == 0) *identity = identity_of(status);
+  if (fd >= 0 && fstat(fd, &status) == 0) {
+    *identity = identity_of(status);
+    interrupt_guard_note(index, *identity);
+  } else if (fd >= 0) {
+    // A file that cannot be told apart from another's must not stay.
+    close(fd);
+    unlink(path);
+    fd = -1;
+  }
   interrupt_release(&signals);
   if (fd < 0) {
     LOG_ERROR("Could not create %s", path);
     return -1;
   }
-  const bool written = write_fully(fd, bytes, length);
+  const bool written = write_fully(fd, file.bytes, file.size);
   const bool closed = close(fd) == 0;
   if (!written || !closed) {
     LOG_ERROR("Could not create %s", path);
@@ -156,14 +158,15 @@ int write_support_file(const char* path, const unsigned char* bytes, size_t leng
 }
 
 // Removes one support file; -1 (logged at DEBUG) when it is missing or stays.
-// Only a regular file goes: a link or a directory under the name is left alone.
-int remove_support_file(const char* path) {
+// Only the regular file that this run wrote goes: a link, a directory or
+// another's file put under the name is left alone.
+int remove_support_file(const char* path, const file_identity& identity) {
   struct stat status;
   if (lstat(path, &status) != 0) {
     LOG_DEBUG("%s not pressent", path);
     return -1;
   }
-  if (!S_ISREG(status.st_mode) || unlink(path) != 0) {
+  if (!S_ISREG(status.st_mode) || !same_file(identity, status) || unlink(path) != 0) {
     LOG_DEBUG("%s error", path);
     return -1;
   }
@@ -205,7 +208,7 @@ void release_file_data(rbf_context* context) {
 // the files along.
 int create_support_files(rbf_context* context) {
   lock_support_dir(context);
-  interrupt_guard_begin(context->support_dir.c_str(), context->support_identities);
+  interrupt_guard_begin(context->support_dir.c_str(), context);
   for (int i = 0; i < support_file_count; ++i) {
     const support_file& file = support_files[i];
     char path[path_capacity];
@@ -214,7 +217,7 @@ int create_support_files(rbf_context* context) {
       return state_error;
     }
     LOG_DEBUG(file.create_message, path);
-    if (write_support_file(path, file.bytes, file.size, &context->support_identities[i]) != 0) return state_error;
+    if (write_support_file(path, file, i, &context->support_identities[i]) != 0) return state_error;
   }
   // The readers of the support files open them by bare name.
   context->support_dir_current = chdir(context->support_dir.c_str()) == 0;
@@ -404,7 +407,8 @@ int finish_outputs(rbf_context* context) {
 // them gone, the three signals act as before the run again.
 int remove_support_files(rbf_context* context) {
   int status = 0;
-  for (const support_file& file : support_files) {
+  for (int i = 0; i < support_file_count; ++i) {
+    const support_file& file = support_files[i];
     char path[path_capacity];
     // Bare names resolve in the support directory only after "preinit" moved there.
     const int built = context->support_dir_current ? format_path(path, "%s", file.name)
@@ -416,10 +420,10 @@ int remove_support_files(rbf_context* context) {
       continue;
     }
     LOG_DEBUG(file.remove_message, path);
-    if (remove_support_file(path) != 0) status = -1;
+    if (remove_support_file(path, context->support_identities[i]) != 0) status = -1;
   }
   LOG_DEBUG("removed st:%d", status);
-  interrupt_guard_end(context->support_identities);
+  interrupt_guard_end(context);
   unlock_support_dir(context);
   return state_stop;
 }
@@ -469,7 +473,7 @@ rbf_context* engine_create(const char* support_dir) {
 
 void engine_destroy(rbf_context* context) {
   if (!context) return;
-  interrupt_guard_end(context->support_identities);
+  interrupt_guard_end(context);
   unlock_support_dir(context);
   delete context;
 }

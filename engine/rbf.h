@@ -5,8 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include <sys/types.h>
-
+#include "file_io.h"
 #include "output.h"
 #include "section_handler.h"
 #include "support_files.h"
@@ -24,13 +23,6 @@ enum engine_state {
   state_error,
   state_exit,
   state_clear,
-};
-
-// Device and inode of a file, to tell whether two paths name the same file.
-struct file_identity {
-  dev_t device;
-  ino_t inode;
-  bool known;
 };
 
 struct rbf_context {

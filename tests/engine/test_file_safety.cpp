@@ -154,10 +154,11 @@ TEST(FileSafety, SupportFilesReplaceLinksInsteadOfFollowingThem) {
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"in.rbf", "out.txt"}));
 }
 
-// "clear" removes regular files only: a directory under a support name stops
-// "preinit" and stays; a link put in a support file's place during the run
-// stays, and so does the file it points at.
-TEST(FileSafety, ClearRemovesNeitherDirectoriesNorLinks) {
+// "clear" removes only the regular files this run wrote: a directory under a
+// support name stops "preinit" and stays; a link, or another's file, put in a
+// support file's place during the run stays, and so does the file a link
+// points at.
+TEST(FileSafety, ClearRemovesOnlyTheFilesThisRunWrote) {
   {
     SCOPED_TRACE("directory");
     temp_dir dir;
@@ -173,8 +174,8 @@ TEST(FileSafety, ClearRemovesNeitherDirectoriesNorLinks) {
     EXPECT_TRUE(std::filesystem::is_directory(dir.file("plxtnd5.fnt")));
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"in.rbf", "plxtnd5.fnt"}));
   }
-  {
-    SCOPED_TRACE("link");
+  for (const bool link : {true, false}) {
+    SCOPED_TRACE(link ? "link" : "another's file");
     temp_dir dir;
     temp_dir elsewhere;
     const std::string victim = elsewhere.file("victim");
@@ -185,14 +186,15 @@ TEST(FileSafety, ClearRemovesNeitherDirectoriesNorLinks) {
     request.support_dir = dir.path();
     const std::string swapped = dir.file("terminess_bold.ttf");
     const conversion_result result = run_with_check_in_header(request, [&] {
-      std::remove(swapped.c_str());
-      if (symlink(victim.c_str(), swapped.c_str()) != 0) ADD_FAILURE() << "symlink";
+      if (link ? std::remove(swapped.c_str()) != 0 || symlink(victim.c_str(), swapped.c_str()) != 0
+               : std::rename(victim.c_str(), swapped.c_str()) != 0)
+        ADD_FAILURE() << "cannot swap the file";
     });
     EXPECT_EQ(result.status, 0);
     EXPECT_TRUE(fixture::log_contains(result, "DEBUG rbf.cpp: terminess_bold.ttf error"));
     EXPECT_EQ(result.log.back(), "DEBUG rbf.cpp: removed st:-1");
-    EXPECT_TRUE(is_link(swapped));
-    EXPECT_EQ(fixture::read_text(victim), "keep");
+    EXPECT_EQ(is_link(swapped), link);
+    EXPECT_EQ(fixture::read_text(swapped), "keep");
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"in.rbf", "out.txt", "terminess_bold.ttf"}));
   }
 }

@@ -1,18 +1,26 @@
 // SIGINT, SIGTERM and SIGHUP during a run: the support files that the run
 // wrote go with the process, wherever the relative support directory resolves
-// at that moment; outside a run the dispositions are the caller's.
+// at that moment, whichever thread takes the signal, and so they do when a
+// library calls exit; outside a run, and for a signal the caller handles or
+// ignores, the dispositions are the caller's.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine.h"
 #include "engine_runner.h"
+#include "interrupt.h"
 #include "support_files.h"
 
 namespace {
@@ -77,10 +85,11 @@ int handled = 0;
 void count_signal(int) { ++handled; }
 bool files_kept = true;
 
-// Called for each item, in the support directory: an ignored signal leaves the
-// run its support files.
-void raise_term() {
+// Called for each item, in the support directory: neither an ignored signal
+// nor one that the caller handles costs the run its support files.
+void raise_ignored_and_handled() {
   raise(SIGTERM);
+  raise(SIGINT);
   struct stat status;
   for (const support_file& file : support_files) files_kept &= lstat(file.name, &status) == 0;
 }
@@ -98,7 +107,7 @@ int run_faults(const temp_dir& dir, const std::string& source, int expected) {
   int found = 0;
   if (engine_set_source(context, source.c_str()) != 0 ||
       engine_set_txt_output(context, dir.file("out.txt").c_str()) != 0 ||
-      engine_set_progress_callback(context, raise_term) != 0)
+      engine_set_progress_callback(context, raise_ignored_and_handled) != 0)
     found |= 1;
   if (engine_run(context) != expected) found |= 2;
   if (!disposition_is(SIGINT, count_signal)) found |= 4;
@@ -108,9 +117,9 @@ int run_faults(const temp_dir& dir, const std::string& source, int expected) {
   return found;
 }
 
-// A signal ignored when the run starts stays ignored through it: each item
-// raises one. After runs that succeed or fail, each disposition is again the
-// one set before.
+// The guard takes over a signal only at its default action: one ignored or
+// handled by the caller stays so through the run, and each item raises both.
+// After runs that succeed or fail, each disposition is again the one set before.
 TEST(Interrupt, DispositionsStayTheCallersOutsideARun) {
   temp_dir dir;
   const std::string source = fixture::valid_file(dir);
@@ -118,14 +127,96 @@ TEST(Interrupt, DispositionsStayTheCallersOutsideARun) {
     signal(SIGINT, count_signal);
     signal(SIGTERM, SIG_IGN);
     signal(SIGHUP, SIG_DFL);
-    int found = run_faults(dir, source, 0) | run_faults(dir, dir.file("absent.rbf"), -1);
+    int found = run_faults(dir, source, 0);
+    if (handled == 0) found |= 32;
+    found |= run_faults(dir, dir.file("absent.rbf"), -1);
+    const int before = handled;
     raise(SIGINT);
-    if (handled != 1) found |= 32;
-    if (!files_kept) found |= 64;
+    if (handled != before + 1) found |= 64;
+    if (!files_kept) found |= 128;
     return found;
   });
   EXPECT_EQ(faults, 0) << "fault bits";
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"out.txt", "valid.rbf"}));
+}
+
+// The support directory's entries, sorted.
+std::vector<std::string> entries_of(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A library that ends the process with exit in the middle of a run (PLplot's
+// time library does so when memory runs out) takes the support files along.
+TEST(Interrupt, ExitMidRunTakesAlongTheSupportFiles) {
+  temp_dir root;
+  const std::string source = fixture::valid_file(root);
+  const std::string support = root.file("support");
+  ASSERT_EQ(mkdir(support.c_str(), 0700), 0);
+  fixture::conversion request;
+  request.source = source;
+  request.txt = root.file("out.txt");
+  request.support_dir = support;
+  request.on_progress = [](rbf_context*, int) { std::exit(3); };
+  EXPECT_EQ(fixture::run_in_child([&] {
+              fixture::run_conversion(request);
+              return 4;
+            }),
+            3);
+  EXPECT_EQ(entries_of(support), std::vector<std::string>{});
+}
+
+sigset_t guarded_signal_set() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, signal_number);
+  return set;
+}
+
+// Another thread with the signals open, as a window's threads are, takes the
+// signal while the converting thread holds them around a support file that it
+// has just created anew and not yet recorded: the file still goes, because the
+// signal waits for the converting thread.
+TEST(Interrupt, SignalTakenByAnotherThreadWaitsForTheConvertingThread) {
+  temp_dir root;
+  const std::string source = fixture::valid_file(root);
+  const std::string support = root.file("support");
+  ASSERT_EQ(mkdir(support.c_str(), 0700), 0);
+  fixture::conversion request;
+  request.source = source;
+  request.txt = root.file("out.txt");
+  request.support_dir = support;
+  request.on_progress = [&](rbf_context*, int) {
+    const std::string renewed = support + "/" + support_files[0].name;
+    sigset_t saved;
+    interrupt_hold(&saved);
+    // Made beside the old file, so that it cannot get the old one's inode.
+    const std::string made = renewed + ".new";
+    const int fd = open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    struct stat status;
+    if (fd < 0 || fstat(fd, &status) != 0 || std::rename(made.c_str(), renewed.c_str()) != 0) _exit(5);
+    close(fd);
+    std::thread other([] {
+      const sigset_t set = guarded_signal_set();
+      pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+      raise(SIGTERM);
+    });
+    other.join();
+    interrupt_guard_note(0, identity_of(status));
+    interrupt_release(&saved);
+    _exit(6);  // the signal did not end the run
+  };
+  const pid_t child = fixture::start_in_child([&] {
+    signal(SIGTERM, SIG_DFL);
+    fixture::run_conversion(request);
+    return 4;
+  });
+  int ending_signal = 0;
+  EXPECT_EQ(fixture::wait_for_child(child, &ending_signal), -1);
+  EXPECT_EQ(ending_signal, SIGTERM);
+  EXPECT_EQ(entries_of(support), std::vector<std::string>{});
 }
 
 }  // namespace
