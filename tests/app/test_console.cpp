@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <dirent.h>
@@ -53,6 +55,8 @@ struct Spawn {
   bool inputWaits = false;     // standard input a pipe that is never written nor closed
   rlim_t descriptorLimit = 0;  // 0: none
   std::string hiddenDirectory;  // an empty tmpfs over it, in a mount namespace of the program's own
+  bool ownProcessGroup = false;  // the program leads a process group, so that all it starts can be killed
+  QStringList environment;       // "NAME=value" set over the usual environment
 };
 
 constexpr int noPrivateMount = 125;  // the program's exit status when hiddenDirectory cannot be hidden
@@ -122,6 +126,7 @@ class ConsoleTest : public QObject {
 
  private slots:
   void initTestCase();
+  void cleanupTestCase();
 
   void printsFixedTexts_data();
   void printsFixedTexts();
@@ -168,6 +173,8 @@ class ConsoleTest : public QObject {
   void interruptedConversionLeavesNoSupportFiles_data();
   void interruptedConversionLeavesNoSupportFiles();
 
+  void signalWhileTheGuardChangesHandlersEndsTheRun();
+
   // A chart that PLplot cannot draw.
   void undrawableChartFailsOnlyThePdf_data();
   void undrawableChartFailsOnlyThePdf();
@@ -195,6 +202,14 @@ void ConsoleTest::initTestCase() {
   QVERIFY(runtimeDir.isValid());
   QVERIFY(workDir.isValid());
   QFile::setPermissions(runtimeDir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// QTemporaryDir cannot remove the names that are no valid UTF-8, which some tests write: the
+// work directory goes by its bytes.
+void ConsoleTest::cleanupTestCase() {
+  std::error_code error;
+  std::filesystem::remove_all(QFile::encodeName(workDir.path()).toStdString(), error);
+  QVERIFY2(!error, qPrintable(QString::fromStdString(error.message())));
 }
 
 QProcessEnvironment ConsoleTest::baseEnvironment() const {
@@ -553,6 +568,8 @@ Run ConsoleTest::runBytes(const QByteArrayList& arguments, const QString& locale
 Run ConsoleTest::runBytes(const QByteArrayList& arguments, const Spawn& how) const {
   QProcessEnvironment environment = baseEnvironment();
   environment.insert(QStringLiteral("LC_ALL"), how.locale);
+  for (const QString& variable : how.environment)
+    environment.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
   std::vector<std::string> argv{(how.program.isEmpty() ? QFile::encodeName(program) : how.program).toStdString()};
   for (const QByteArray& argument : arguments) argv.push_back(argument.toStdString());
   std::vector<std::string> envp;
@@ -579,6 +596,7 @@ Run ConsoleTest::runBytes(const QByteArrayList& arguments, const Spawn& how) con
         if (dup2(pipeEnds[1], STDOUT_FILENO) < 0 || dup2(pipeEnds[1], STDERR_FILENO) < 0) return 126;
         break;
     }
+    if (how.ownProcessGroup && setpgid(0, 0) != 0) return 126;
     if (how.fileSizeLimit > 0) fixture::limit_file_size(how.fileSizeLimit);
     if (how.inputWaits && !fixture::waiting_standard_input()) return 126;
     if (!how.hiddenDirectory.empty() && !fixture::mount_private_tmpfs(how.hiddenDirectory)) return noPrivateMount;
@@ -1049,6 +1067,76 @@ void ConsoleTest::interruptedConversionLeavesNoSupportFiles() {
     QCOMPARE(result.exitStatus, QProcess::CrashExit);
     QCOMPARE(result.exitCode, signalNumber);
     QCOMPARE(result.lines, QStringList());
+  }
+}
+
+// A signal that comes the moment a handler of the guard goes in or out: strace delivers SIGINT,
+// SIGTERM or SIGHUP at the return of each rt_sigaction that sets one of them during a run. The
+// run ends by that signal (or, past the last one, as a plain run) within seconds, leaves only the
+// program, and the next conversion in the directory does not wait for a lock left held.
+void ConsoleTest::signalWhileTheGuardChangesHandlersEndsTheRun() {
+  const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+  if (strace.isEmpty()) QSKIP("strace is not installed (scripts/install-deps installs it)");
+  const QString source = writeMeasurement(QStringLiteral("guarded.rbf"));
+  const QByteArray reference = plainReport(source, QStringLiteral("-t"), QStringLiteral("en"));
+  QVERIFY(!reference.isEmpty());
+  const LoneProgram lone(program);
+  QVERIFY(!lone.path.isEmpty());
+  const QByteArray report = QFile::encodeName(workDir.filePath(QStringLiteral("guarded.txt")));
+  const QByteArray trace = QFile::encodeName(workDir.filePath(QStringLiteral("guarded.trace")));
+  const QByteArrayList conversion{lone.path, "-g", "-i", QFile::encodeName(source), "-t", report, "-l", "en"};
+
+  // The run in a process group of its own, killed whole when it outlives 20 s; under strace when
+  // `tracing` names its options. The leak checker cannot work under a tracer.
+  bool hung = false;
+  const auto runWithin = [&](const QByteArrayList& tracing, int signalNumber) {
+    Spawn how;
+    how.program = tracing.isEmpty() ? lone.path : QFile::encodeName(strace);
+    how.ownProcessGroup = true;
+    how.signalNumber = signalNumber;
+    how.environment << QStringLiteral("ASAN_OPTIONS=detect_leaks=0");
+    how.whileRunning = [&](pid_t child) {
+      siginfo_t info{};
+      hung = !waitFor([&] { return waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                                   info.si_pid == child; },
+                      QDeadlineTimer(20000));
+      if (hung) kill(-child, SIGKILL);
+    };
+    QFile::remove(QFile::decodeName(report));
+    return runBytes(tracing.isEmpty() ? conversion.mid(1) : tracing + conversion, how);
+  };
+
+  const Run traced = runWithin({"-o", trace, "-e", "trace=rt_sigaction"}, SIGTERM);
+  QVERIFY(!hung);
+  checkQuietSuccess(traced);
+  // Each line of the trace is one call; the guard's set SIGINT, SIGTERM or SIGHUP to something.
+  QList<int> settings;
+  const QByteArrayList calls = contentOf(trace).split('\n');
+  const QRegularExpression setting(QStringLiteral("^rt_sigaction\\(SIG(INT|TERM|HUP), \\{"));
+  for (int index = 0; index < calls.size(); ++index)
+    if (setting.match(QString::fromLatin1(calls[index])).hasMatch()) settings << index + 1;
+  QVERIFY2(settings.size() >= 6, "the trace shows fewer than three handlers going in and out");
+
+  for (const int call : settings) {
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+      const QString where = QStringLiteral("signal %1 at call %2: ").arg(signalNumber).arg(call);
+      const QByteArray inject = "inject=rt_sigaction:signal=" + QByteArray::number(signalNumber) +
+                                ":when=" + QByteArray::number(call);
+      const Run result = runWithin({"-o", "/dev/null", "-e", "trace=rt_sigaction", "-e", inject}, signalNumber);
+      QVERIFY2(!hung, qPrintable(where + "still running after 20 s"));
+      QVERIFY2(result.finished, qPrintable(where + "not run"));
+      const bool endedBySignal = result.exitStatus == QProcess::CrashExit && result.exitCode == signalNumber;
+      const bool madeWhole = result.exitStatus == QProcess::NormalExit && result.exitCode == 0 &&
+                             result.lines.isEmpty() && contentOf(report) == reference;
+      QVERIFY2(endedBySignal || madeWhole,
+               qPrintable(where + QStringLiteral("ended with %1 ").arg(result.exitCode) + result.lines.join('\n')));
+      QVERIFY2(entryBytes(lone.directory) == QByteArrayList{"quorix"},
+               qPrintable(where + QString::fromLatin1(entryBytes(lone.directory).join(' '))));
+      const Run next = runWithin({}, SIGTERM);
+      QVERIFY2(!hung, qPrintable(where + "the next conversion waits"));
+      QVERIFY2(next.exitStatus == QProcess::NormalExit && next.exitCode == 0 && contentOf(report) == reference,
+               qPrintable(where + "the next conversion failed"));
+    }
   }
 }
 

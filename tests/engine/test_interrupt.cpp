@@ -148,6 +148,18 @@ std::vector<std::string> entries_of(const std::string& dir) {
   return names;
 }
 
+// One TXT conversion of `source` with its support files in `support`, in the
+// calling process (a child: it need not end), `on_item` called for each item.
+void convert_in_child(const std::string& source, const std::string& support, engine_callback on_item) {
+  rbf_context* context = engine_create(support.c_str());
+  if (!context || engine_set_source(context, source.c_str()) != 0 ||
+      engine_set_txt_output(context, (support + "/out.txt").c_str()) != 0 ||
+      engine_set_progress_callback(context, on_item) != 0)
+    _exit(3);
+  engine_run(context);
+  engine_destroy(context);
+}
+
 // A library that ends the process with exit in the middle of a run (PLplot's
 // time library does so when memory runs out) takes the support files along.
 TEST(Interrupt, ExitMidRunTakesAlongTheSupportFiles) {
@@ -155,17 +167,12 @@ TEST(Interrupt, ExitMidRunTakesAlongTheSupportFiles) {
   const std::string source = fixture::valid_file(root);
   const std::string support = root.file("support");
   ASSERT_EQ(mkdir(support.c_str(), 0700), 0);
-  fixture::conversion request;
-  request.source = source;
-  request.txt = root.file("out.txt");
-  request.support_dir = support;
-  request.on_progress = [](rbf_context*, int) { std::exit(3); };
   EXPECT_EQ(fixture::run_in_child([&] {
-              fixture::run_conversion(request);
+              convert_in_child(source, support, [] { std::exit(7); });
               return 4;
             }),
-            3);
-  EXPECT_EQ(entries_of(support), std::vector<std::string>{});
+            7);
+  EXPECT_EQ(entries_of(support), std::vector<std::string>{"out.txt"});
 }
 
 sigset_t guarded_signal_set() {
@@ -173,6 +180,30 @@ sigset_t guarded_signal_set() {
   sigemptyset(&set);
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, signal_number);
   return set;
+}
+
+// Renews the first support file in the current (support) directory as a run
+// writes one, with the signals held, while another thread with the signals
+// open takes SIGTERM; records it only then.
+void renew_a_support_file_while_another_thread_is_signalled() {
+  const std::string renewed = support_files[0].name;
+  sigset_t saved;
+  interrupt_hold(&saved);
+  // Made beside the old file, so that it cannot get the old one's inode.
+  const std::string made = renewed + ".new";
+  const int fd = open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  struct stat status;
+  if (fd < 0 || fstat(fd, &status) != 0 || std::rename(made.c_str(), renewed.c_str()) != 0) _exit(5);
+  close(fd);
+  std::thread other([] {
+    const sigset_t set = guarded_signal_set();
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    raise(SIGTERM);
+  });
+  other.join();
+  interrupt_guard_note(0, identity_of(status));
+  interrupt_release(&saved);
+  _exit(6);  // the signal did not end the run
 }
 
 // Another thread with the signals open, as a window's threads are, takes the
@@ -184,39 +215,15 @@ TEST(Interrupt, SignalTakenByAnotherThreadWaitsForTheConvertingThread) {
   const std::string source = fixture::valid_file(root);
   const std::string support = root.file("support");
   ASSERT_EQ(mkdir(support.c_str(), 0700), 0);
-  fixture::conversion request;
-  request.source = source;
-  request.txt = root.file("out.txt");
-  request.support_dir = support;
-  request.on_progress = [&](rbf_context*, int) {
-    const std::string renewed = support + "/" + support_files[0].name;
-    sigset_t saved;
-    interrupt_hold(&saved);
-    // Made beside the old file, so that it cannot get the old one's inode.
-    const std::string made = renewed + ".new";
-    const int fd = open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    struct stat status;
-    if (fd < 0 || fstat(fd, &status) != 0 || std::rename(made.c_str(), renewed.c_str()) != 0) _exit(5);
-    close(fd);
-    std::thread other([] {
-      const sigset_t set = guarded_signal_set();
-      pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
-      raise(SIGTERM);
-    });
-    other.join();
-    interrupt_guard_note(0, identity_of(status));
-    interrupt_release(&saved);
-    _exit(6);  // the signal did not end the run
-  };
   const pid_t child = fixture::start_in_child([&] {
     signal(SIGTERM, SIG_DFL);
-    fixture::run_conversion(request);
+    convert_in_child(source, support, renew_a_support_file_while_another_thread_is_signalled);
     return 4;
   });
   int ending_signal = 0;
   EXPECT_EQ(fixture::wait_for_child(child, &ending_signal), -1);
   EXPECT_EQ(ending_signal, SIGTERM);
-  EXPECT_EQ(entries_of(support), std::vector<std::string>{});
+  EXPECT_EQ(entries_of(support), std::vector<std::string>{"out.txt"});
 }
 
 }  // namespace
