@@ -10,13 +10,16 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTextCodec>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -192,6 +195,7 @@ class MainWindowTest : public QObject {
   void blankSourceFailsEveryJob();
   void savePassesTheLogLevel();
   void saveFromProgramDirectoryInLegacyEncoding();
+  void savePassesPathsInTheLocaleEncoding();
   void undrawableChartFailsThatSaveOnly();
 
  private:
@@ -830,6 +834,36 @@ void MainWindowTest::saveFromProgramDirectoryInLegacyEncoding() {
   std::vector<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(directory)) left.push_back(entry.path().filename());
   QCOMPARE(left, std::vector<std::string>{"test_mainwindow"});
+}
+
+// Under a locale whose charset is KOI8-R, names are that charset's bytes on disk: the window
+// hands the engine the source and the report paths as the file system takes them, not as UTF-8.
+void MainWindowTest::savePassesPathsInTheLocaleEncoding() {
+  QTextCodec* const before = QTextCodec::codecForLocale();
+  QTextCodec::setCodecForLocale(QTextCodec::codecForName("KOI8-R"));
+  const auto restore = qScopeGuard([before] { QTextCodec::setCodecForLocale(before); });
+  fixture::temp_dir root;  // removes names that are not text as well
+  const QString outputDir = QFile::decodeName(QByteArray::fromStdString(root.path())) + QString::fromUtf8("/отчёты");
+  const QString source = QFile::decodeName(QByteArray::fromStdString(root.path())) + QString::fromUtf8("/замер.rbf");
+  const QByteArray outputBytes = QFile::encodeName(outputDir);
+  QVERIFY(outputBytes.endsWith("/\xcf\xd4\xde\xa3\xd4\xd9"));  // KOI8-R, not UTF-8
+  QVERIFY(std::filesystem::create_directory(outputBytes.toStdString()));
+  fixture::write_file(QFile::encodeName(source).toStdString(), fixture::rbf_file{}.build());
+
+  MainWindow window;
+  Ui_MainWindow& ui = showInEnglish(window, source, outputDir);
+  ui.checkBox_formatTxt->setChecked(true);
+  box_texts seen;
+  QVERIFY(saveAndCatch(ui, &seen));
+  QCOMPARE(seen.text, QString("The reports were saved successfully"));
+  QCOMPARE(seen.informative, "Ok:      " + outputDir + QString::fromUtf8("/замер_ru.pdf\n\n") + "Ok:      " + outputDir +
+                                 QString::fromUtf8("/замер_ru.txt"));
+  std::vector<std::string> written;
+  for (const auto& entry : std::filesystem::directory_iterator(outputBytes.toStdString()))
+    written.push_back(entry.path().filename());
+  std::sort(written.begin(), written.end());
+  QCOMPARE(written, (std::vector<std::string>{QFile::encodeName(QString::fromUtf8("замер_ru.pdf")).toStdString(),
+                                              QFile::encodeName(QString::fromUtf8("замер_ru.txt")).toStdString()}));
 }
 
 // With no descriptors to spare for PLplot while the chart is drawn, the save reports its PDF as
