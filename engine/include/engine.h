@@ -4,9 +4,10 @@
 // failed run. Runs in one process must not overlap: the log level, the CRC
 // table, the process's current directory and, while a run holds its support
 // files, the dispositions of SIGINT, SIGTERM and SIGHUP are shared by all
-// contexts. Such a signal removes the files the run wrote, then acts as it did
-// before the run (by default it ends the process); one ignored when the run
-// starts stays ignored.
+// contexts. Such a signal at its default action removes the files the run
+// wrote, then ends the process by the signal, on whichever thread it came; one
+// that the caller ignores or handles when the run starts stays the caller's.
+// A library that calls exit during a run takes the files along too.
 // Runs in several processes on one support directory take turns through a lock
 // on it.
 #pragma once
