@@ -16,6 +16,9 @@
 
 #include "logger.h"
 
+// Where PLplot loads its drivers from; only its private header declares it.
+extern "C" const char* plGetDrvDir(void);
+
 namespace {
 
 // Start of cell (col, row); both indices are 8-bit like the table's counts.
@@ -123,9 +126,6 @@ int on_plplot_exit(const char* message) {
 enum class device_list { unbuilt, built, broken };
 device_list plplot_devices = device_list::unbuilt;
 constexpr char drivers_not_listed[] = "PLplot could not list its drivers";
-
-// Where PLplot loads its drivers from (no public header has it).
-extern "C" const char* plGetDrvDir(void);
 
 // Building its list of devices PLplot holds three files open at once, and
 // reads freed memory when it cannot open the third: it builds the list only
@@ -290,12 +290,12 @@ bool draw_with_plplot(report_plot* plot, const double* x, const double* y) {
       plsdev("mem");
       plsmem(plot->width, plot->height, plot->raster);
       plinit();
+      mem_driver_held = true;
       plcol0(0);
       plenv(0, 1, 0, 100, 0, 0);
       pllab("x", "y=100 x#u2#d", "");
       plcol0(9);
       plline(plot->count, x, y);
-      mem_driver_held = true;
       drawn = true;
     }
   }
