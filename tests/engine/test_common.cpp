@@ -2,6 +2,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <plplot/plplot.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -381,6 +382,11 @@ void take_descriptors(const plot_scene&) {
 }
 void give_descriptors(const plot_scene&) { setrlimit(RLIMIT_NOFILE, &descriptors_before); }
 
+// PLplot fails while the chart's stream ends: its end-of-page handler asks for
+// a colour that does not exist, and PLplot aborts that operation.
+void failing_end_of_page(PLPointer, int*) { plcol0(99); }
+void fail_end_of_page(const plot_scene&) { plseopH(failing_end_of_page, nullptr); }
+
 void fail_setenv(const plot_scene&) { setenv_fails = true; }
 void pass_setenv(const plot_scene&) { setenv_fails = false; }
 void fail_fdopen(const plot_scene&) { fdopen_fails = true; }
@@ -459,6 +465,10 @@ const plot_failure plot_failures[] = {
     // The list was built with the first chart; drawing needs fewer.
     {"NoDescriptorsAfterADrawnChart", "", true, next_chart::draws, any_descriptors, take_descriptors,
      give_descriptors},
+    // The chart is drawn by then. Jumping back would end the stream again, which fails again
+    // where memory is short, for ever: PLplot reports this failure its own way instead.
+    {"FailureWhileTheStreamEnds", "", false, next_chart::draws, any_descriptors, fail_end_of_page, nothing_to_do,
+     "\n*** PLPLOT ERROR, ABORTING OPERATION ***\nplcol0: Invalid color map entry: 99, aborting operation\n"},
     {"EnvironmentFull", "Init mem failed", false, next_chart::draws, any_descriptors, fail_setenv, pass_setenv},
     {"MemDriverMissing", unloadable, false, next_chart::fails_alike, mem_so_missing, nothing_to_do, nothing_to_do},
     {"MemDriverTruncated", unloadable, false, next_chart::fails_alike, mem_so_truncated, nothing_to_do,
