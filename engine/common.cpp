@@ -1,7 +1,11 @@
 #include "common.h"
 
+#include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <plplot/plplot.h>
+#include <plplot/plstrm.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csetjmp>
@@ -9,10 +13,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
-#include <vector>
 
 #include "logger.h"
+
+// Where PLplot loads its drivers from; only its private header declares it.
+extern "C" const char* plGetDrvDir(void);
 
 namespace {
 
@@ -51,9 +56,10 @@ int format_cell(char* cell, size_t size, const char* format, va_list args) {
 
 size_t element_size(int type) { return type == plot_double ? sizeof(double) : 4; }
 
-// The plot's points as doubles, whatever the element type.
-std::vector<double> points_as_double(const void* values, int count, int type) {
-  std::vector<double> points(static_cast<size_t>(count));
+// The plot's points as doubles, whatever the element type; null when memory is short.
+double* points_as_double(const void* values, int count, int type) {
+  double* points = static_cast<double*>(std::malloc((size_t(count) + 1) * sizeof(double)));
+  if (!points) return nullptr;
   for (int i = 0; i < count; ++i) {
     if (type == plot_int32)
       points[i] = static_cast<const int32_t*>(values)[i];
@@ -66,31 +72,32 @@ std::vector<double> points_as_double(const void* values, int count, int type) {
 }
 
 // Sets or unsets one environment variable until it goes, then restores the
-// caller's value.
+// caller's value. `set()` is false when memory was short: the variable may
+// then be the caller's still.
 class scoped_environment {
  public:
   scoped_environment(const char* name, const char* value) : name_(name) {
     const char* old = std::getenv(name);
+    if (old && !(old_value_ = strdup(old))) return;
     had_value_ = old != nullptr;
-    if (had_value_) old_value_ = old;
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
+    set_ = (value ? setenv(name, value, 1) : unsetenv(name)) == 0;
   }
   ~scoped_environment() {
     if (had_value_)
-      setenv(name_, old_value_.c_str(), 1);
-    else
+      setenv(name_, old_value_, 1);
+    else if (set_)
       unsetenv(name_);
+    std::free(old_value_);
   }
   scoped_environment(const scoped_environment&) = delete;
   scoped_environment& operator=(const scoped_environment&) = delete;
+  bool set() const { return set_; }
 
  private:
   const char* name_;
-  bool had_value_;
-  std::string old_value_;
+  char* old_value_ = nullptr;
+  bool had_value_ = false;
+  bool set_ = false;
 };
 
 // PLplot ends the process on a fatal error (after its exit handler) and
@@ -99,8 +106,12 @@ class scoped_environment {
 std::jmp_buf plplot_escape;
 char plplot_message[256];
 
-void keep_message_and_escape(const char* message) {
+void keep_message(const char* message) {
   std::snprintf(plplot_message, sizeof plplot_message, "%s", message ? message : "");
+}
+
+void keep_message_and_escape(const char* message) {
+  keep_message(message);
   std::longjmp(plplot_escape, 1);
 }
 
@@ -109,9 +120,12 @@ int on_plplot_exit(const char* message) {
   return 1;
 }
 
-// PLplot cannot build its list of devices again once a rebuild fails, so a
-// list built once is kept for the process and a chart ends only its stream.
-bool plplot_devices_listed = false;
+// PLplot's list of devices lives for the process: PLplot cannot build it
+// again safely, and ending it (plend) walks whatever a failed build left.
+// So it is built once; a build that failed leaves PLplot untouched for good.
+enum class device_list { unbuilt, built, broken };
+device_list plplot_devices = device_list::unbuilt;
+constexpr char drivers_not_listed[] = "PLplot could not list its drivers";
 
 // Building its list of devices PLplot holds three files open at once, and
 // reads freed memory when it cannot open the third: it builds the list only
@@ -124,38 +138,159 @@ bool descriptors_free_for_list() {
   return count == 3;
 }
 
-// PLplot asks on standard input for a device it does not have: it must be listed first.
-bool mem_device_listed() {
+// Calls visit(directory, name) for each entry of the directory at `path`;
+// false when it cannot be read to its end. Reads without allocating, so that
+// it serves where memory is short too.
+template <typename Visit>
+bool for_each_entry(const char* path, Visit visit) {
+  const int directory = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory < 0) return false;
+  alignas(dirent64) char buffer[4096];
+  ssize_t got;
+  while ((got = getdents64(directory, buffer, sizeof buffer)) > 0) {
+    for (ssize_t at = 0; at < got;) {
+      const dirent64* entry = reinterpret_cast<const dirent64*>(buffer + at);
+      at += entry->d_reclen;
+      visit(directory, entry->d_name);
+    }
+  }
+  close(directory);
+  return got == 0;
+}
+
+// PLplot reads every *.driver_info in its driver directory; one that does not
+// open makes it read freed memory for its message and leave a list it cannot
+// end. A directory that does not open is PLplot's to report.
+bool driver_infos_open(const char* drivers) {
+  constexpr char suffix[] = ".driver_info";
+  bool all_open = true;
+  for_each_entry(drivers, [&](int directory, const char* name) {
+    const size_t length = std::strlen(name);
+    if (length <= sizeof suffix - 1 || std::strcmp(name + length - (sizeof suffix - 1), suffix) != 0) return;
+    const int info = openat(directory, name, O_RDONLY | O_CLOEXEC);
+    if (info < 0) all_open = false;
+    if (info >= 0) close(info);
+  });
+  return all_open;
+}
+
+// PLplot's scratch list of drivers, plplot_XXXXXX in the current directory,
+// stays there when PLplot fails between making and unlinking it. Only files
+// that were not there before the list was built are removed.
+struct scratch_census {
+  bool taken;
+  int count;
+  ino_t before[32];
+};
+scratch_census scratch_before;
+
+// Calls visit(directory, name, inode) for each of this user's regular files
+// in the current directory that is named like PLplot's scratch file.
+template <typename Visit>
+bool for_each_scratch_file(Visit visit) {
+  return for_each_entry(".", [&](int directory, const char* name) {
+    struct stat status;
+    if (std::strlen(name) == 13 && std::strncmp(name, "plplot_", 7) == 0 &&
+        fstatat(directory, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode) &&
+        status.st_uid == geteuid())
+      visit(directory, name, status.st_ino);
+  });
+}
+
+void count_scratch_files() {
+  bool overflow = false;
+  scratch_before.count = 0;
+  const bool read = for_each_scratch_file([&](int, const char*, ino_t inode) {
+    if (scratch_before.count == 32) overflow = true;
+    if (!overflow) scratch_before.before[scratch_before.count++] = inode;
+  });
+  scratch_before.taken = read && !overflow;
+}
+
+void remove_new_scratch_files() {
+  if (!scratch_before.taken) return;
+  scratch_before.taken = false;
+  for_each_scratch_file([&](int directory, const char* name, ino_t inode) {
+    for (int i = 0; i < scratch_before.count; ++i)
+      if (scratch_before.before[i] == inode) return;
+    unlinkat(directory, name, 0);
+  });
+}
+
+// Readies the list of devices for its one build; false, with the reason kept,
+// when it must not be built now. From here on a failure leaves it broken, also
+// when a handler jumps out of the build.
+bool ready_to_list_devices() {
   if (!descriptors_free_for_list()) {
-    std::snprintf(plplot_message, sizeof plplot_message, "No file descriptors left for PLplot");
+    keep_message("No file descriptors left for PLplot");
     return false;
   }
+  plplot_devices = device_list::broken;
+  if (!driver_infos_open(plGetDrvDir())) {
+    keep_message(drivers_not_listed);
+    return false;
+  }
+  count_scratch_files();
+  return true;
+}
+
+// PLplot asks on standard input for a device it does not have: it must be listed first.
+bool mem_device_listed() {
+  if (plplot_devices == device_list::unbuilt && !ready_to_list_devices()) return false;
   const char* menus[256];
   const char* names[256];
   const char** menu_list = menus;
   const char** name_list = names;
   int count = 256;
   plgDevs(&menu_list, &name_list, &count);
-  if (count > 0) plplot_devices_listed = true;
+  if (count > 0) plplot_devices = device_list::built;
   for (int i = 0; i < count; ++i)
     if (std::strcmp(names[i], "mem") == 0) return true;
   std::snprintf(plplot_message, sizeof plplot_message, "No device mem among %d", count);
   return false;
 }
 
-// Draws the chart into the plot's raster; false, with PLplot's message kept,
-// when PLplot could not. Nothing here may need a destructor: the handlers
-// jump over these frames.
+// Once PLplot has loaded its mem driver it keeps it for the process.
+bool mem_driver_held = false;
+
+// PLplot prints on stderr when it cannot load the mem driver, and calls a null
+// function when the file is some other library: the driver must load first.
+bool mem_driver_loads() {
+  if (mem_driver_held) return true;
+  char path[4096];
+  const int length = std::snprintf(path, sizeof path, "%s/mem.so", plGetDrvDir());
+  void* driver = length > 0 && size_t(length) < sizeof path ? dlopen(path, RTLD_NOW | RTLD_LOCAL) : nullptr;
+  const bool loads = driver && dlsym(driver, "plD_dispatch_init_mem");
+  if (driver) dlclose(driver);
+  if (!loads) keep_message("Unable to load driver");
+  return loads;
+}
+
+// The mem driver gives the raster back to its owner when its stream ends, but
+// a stream that failed before the driver started would free it in plend1.
+void take_back_raster(const report_plot* plot) {
+  PLStream* stream = nullptr;
+  plgpls(&stream);
+  if (stream && stream->dev == plot->raster) stream->dev = nullptr;
+}
+
+// Draws the chart into the plot's raster; false, with the reason kept, when
+// PLplot could not. Nothing here may need a destructor: the handlers jump over
+// these frames.
 bool draw_with_plplot(report_plot* plot, const double* x, const double* y) {
+  if (plplot_devices == device_list::broken) {
+    keep_message(drivers_not_listed);
+    return false;
+  }
   volatile bool drawn = false;
-  plplot_message[0] = '\0';
   plsexit(on_plplot_exit);
   plsabort(keep_message_and_escape);
   if (setjmp(plplot_escape) == 0) {
-    if (mem_device_listed()) {
+    if (mem_device_listed() && mem_driver_loads()) {
       plsdev("mem");
       plsmem(plot->width, plot->height, plot->raster);
       plinit();
+      mem_driver_held = true;
       plcol0(0);
       plenv(0, 1, 0, 100, 0, 0);
       pllab("x", "y=100 x#u2#d", "");
@@ -164,14 +299,34 @@ bool draw_with_plplot(report_plot* plot, const double* x, const double* y) {
       drawn = true;
     }
   }
-  // Without a list, everything goes, so that the next chart builds one.
-  if (plplot_devices_listed)
-    plend1();
-  else
-    plend();
+  // A failure while the stream ends must not jump back into a chart that is over.
   plsexit(nullptr);
   plsabort(nullptr);
+  remove_new_scratch_files();
+  if (plplot_devices == device_list::broken) return false;
+  take_back_raster(plot);
+  plend1();
   return drawn;
+}
+
+// Draws with PLplot's variables set for the chart; false, with the reason
+// kept, when PLplot could not or memory was short.
+bool draw_with_own_variables(report_plot* plot, const double* x, const double* y) {
+  // PLplot looks in $PLPLOT_LIB and $PLPLOT_HOME/lib before the current
+  // directory: a user's own settings would give the chart foreign palettes.
+  // Only the support files in the current directory are to be read.
+  const scoped_environment library("PLPLOT_LIB", ".");
+  const scoped_environment home("PLPLOT_HOME", nullptr);
+  // PLplot's own drivers, not a user's directory that may lack the device; and
+  // its scratch list of drivers beside the support files, not under a $TMPDIR
+  // on a full disk that would lose it.
+  const scoped_environment drivers("PLPLOT_DRV_DIR", nullptr);
+  const scoped_environment scratch("TMPDIR", ".");
+  if (!library.set() || !home.set() || !drivers.set() || !scratch.set()) {
+    keep_message("Init mem failed");
+    return false;
+  }
+  return draw_with_plplot(plot, x, y);
 }
 
 }  // namespace
@@ -276,19 +431,14 @@ void plot_free(report_plot* plot) {
 }
 
 int plot_render(report_plot* plot) {
-  const std::vector<double> x = points_as_double(plot->x, plot->count, plot->type);
-  const std::vector<double> y = points_as_double(plot->y, plot->count, plot->type);
-  // PLplot looks in $PLPLOT_LIB and $PLPLOT_HOME/lib before the current
-  // directory: a user's own settings would give the chart foreign palettes.
-  // Only the support files in the current directory are to be read.
-  const scoped_environment library("PLPLOT_LIB", ".");
-  const scoped_environment home("PLPLOT_HOME", nullptr);
-  // PLplot's own drivers, not a user's directory that may lack the device; and
-  // its scratch list of drivers beside the support files, not under a $TMPDIR
-  // on a full disk that would lose it.
-  const scoped_environment drivers("PLPLOT_DRV_DIR", nullptr);
-  const scoped_environment scratch("TMPDIR", ".");
-  if (draw_with_plplot(plot, x.data(), y.data())) return 0;
+  plplot_message[0] = '\0';
+  double* x = points_as_double(plot->x, plot->count, plot->type);
+  double* y = x ? points_as_double(plot->y, plot->count, plot->type) : nullptr;
+  if (!y) keep_message("Init mem failed");
+  const bool drawn = y && draw_with_own_variables(plot, x, y);
+  std::free(x);
+  std::free(y);
+  if (drawn) return 0;
   // A message may end in a newline of its own.
   const size_t length = std::strlen(plplot_message);
   if (length > 0 && plplot_message[length - 1] == '\n') plplot_message[length - 1] = '\0';

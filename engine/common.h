@@ -44,5 +44,6 @@ struct report_plot {
 report_plot* plot_create(unsigned count, int type);
 void plot_free(report_plot* plot);
 // Draws the plot's points into its raster through PLplot; -1 (logged) when
-// PLplot cannot, and then the next plot may try again.
+// PLplot cannot, and then the next plot may try again, unless PLplot could not
+// list its drivers: every later plot of the process then fails at once.
 int plot_render(report_plot* plot);

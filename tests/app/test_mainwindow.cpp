@@ -867,8 +867,20 @@ void MainWindowTest::savePassesPathsInTheLocaleEncoding() {
 }
 
 // With no descriptors to spare for PLplot while the chart is drawn, the save reports its PDF as
-// failed and the window stays; its next save draws the chart again, in the same process.
+// failed and the window stays; its next save draws the chart again, in the same process. PLplot
+// needs the spare descriptors only for its first chart in a process: the save runs in a fresh one.
 void MainWindowTest::undrawableChartFailsThatSaveOnly() {
+  const char* const freshMark = "QUORIX_WINDOW_TEST_FRESH";
+  if (!qEnvironmentVariableIsSet(freshMark)) {
+    std::vector<std::string> environment{std::string(freshMark) + "=1"};
+    for (const QString& variable : QProcess::systemEnvironment())
+      environment.push_back(variable.toLocal8Bit().toStdString());
+    const std::string self = QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
+    // Its exit status counts its failures.
+    QCOMPARE(fixture::wait_for_child(fixture::start_program({self, QTest::currentTestFunction()}, environment, {}, 300)),
+             0);
+    return;
+  }
   const QString source = measurementFile("chart.rbf");
   QTemporaryDir out;
   MainWindow window;

@@ -1,10 +1,14 @@
 // Tables of short texts and line charts rendered into an RGB raster.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <plplot/plplot.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -298,66 +302,212 @@ INSTANTIATE_TEST_SUITE_P(Variables, PlotEnvironment, testing::ValuesIn(plplot_en
 
 // ---- Charts that PLplot cannot draw ----
 
+// Calls that a row makes fail the way they fail when memory is short.
+bool setenv_fails = false;
+bool fdopen_fails = false;
+
+template <typename Function>
+Function next_definition(const char* name) {
+  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+extern "C" int setenv(const char* name, const char* value, int overwrite) {
+  static const auto next = next_definition<int (*)(const char*, const char*, int)>("setenv");
+  if (!setenv_fails) return next(name, value, overwrite);
+  errno = ENOMEM;
+  return -1;
+}
+
+extern "C" FILE* fdopen(int descriptor, const char* mode) {
+  static const auto next = next_definition<FILE* (*)(int, const char*)>("fdopen");
+  if (!fdopen_fails) return next(descriptor, mode);
+  errno = ENOMEM;
+  return nullptr;
+}
+
+namespace {
+
+// The directories a row works in: the run's support directory, and one for a
+// copy of PLplot's drivers.
+struct plot_scene {
+  std::string support;
+  std::string drivers;
+};
+
+// What the chart after the failing one does in the same process.
+enum class next_chart { draws, fails_alike, fails_unlisted };
+
 // A way in which PLplot cannot draw the chart. `prepare` runs once in the
 // child (false: the system allows it not), `fail` at each run's first item,
 // once the support files are there, and `restore` after each run.
 struct plot_failure {
   const char* name;
-  const char* message;  // logged before "Can't draw plot"
+  std::string message;  // logged before "Can't draw plot"; empty: the chart is drawn all the same
   bool drawn_before;    // a chart was drawn earlier in the process, as in the window
-  bool (*prepare)(const std::string& support);
-  void (*fail)(const std::string& support);
-  void (*restore)(const std::string& support);
+  next_chart again;
+  bool (*prepare)(const plot_scene& scene);
+  void (*fail)(const plot_scene& scene);
+  void (*restore)(const plot_scene& scene);
+  const char* printed = "";  // what PLplot prints itself past its handlers, over all the child's runs
 };
 
-bool own_mounts(const std::string&) { return fixture::private_mount_namespace(); }
-void hide_driver_directory(const std::string&) {
-  mount("tmpfs", fixture::plplot_driver_dir, "tmpfs", 0, nullptr);
-}
-void show_driver_directory(const std::string&) { umount2(fixture::plplot_driver_dir, MNT_DETACH); }
+bool own_mounts(const plot_scene&) { return fixture::private_mount_namespace(); }
+void hide(const char* directory) { mount("tmpfs", directory, "tmpfs", 0, nullptr); }
+void show(const char* directory) { umount2(directory, MNT_DETACH); }
+void hide_driver_directory(const plot_scene&) { hide(fixture::plplot_driver_dir); }
+void show_driver_directory(const plot_scene&) { show(fixture::plplot_driver_dir); }
+// Above the driver directory: PLplot's directory itself is then missing.
+const std::string driver_parent = std::filesystem::path(fixture::plplot_driver_dir).parent_path().string();
+void hide_driver_parent(const plot_scene&) { hide(driver_parent.c_str()); }
+void show_driver_parent(const plot_scene&) { show(driver_parent.c_str()); }
+void nothing_to_do(const plot_scene&) {}
 
-bool support_on_small_disk(const std::string& support) { return fixture::mount_private_tmpfs(support, "size=2m"); }
-void fill_disk(const std::string& support) {
-  const int filler = open((support + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+bool support_on_small_disk(const plot_scene& scene) { return fixture::mount_private_tmpfs(scene.support, "size=2m"); }
+void fill_disk(const plot_scene& scene) {
+  const int filler = open((scene.support + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
   const std::vector<char> block(4096);
   while (write(filler, block.data(), block.size()) > 0) {
   }
   close(filler);
 }
-void empty_disk(const std::string& support) { unlink((support + "/filler").c_str()); }
+void empty_disk(const plot_scene& scene) { unlink((scene.support + "/filler").c_str()); }
 
-bool any_descriptors(const std::string&) { return true; }
+bool any_descriptors(const plot_scene&) { return true; }
 rlimit descriptors_before;
-void take_descriptors(const std::string&) {
+void take_descriptors(const plot_scene&) {
   getrlimit(RLIMIT_NOFILE, &descriptors_before);
   fixture::limit_free_descriptors(2);
 }
-void give_descriptors(const std::string&) { setrlimit(RLIMIT_NOFILE, &descriptors_before); }
+void give_descriptors(const plot_scene&) { setrlimit(RLIMIT_NOFILE, &descriptors_before); }
+
+// PLplot fails while the chart's stream ends: its end-of-page handler asks for
+// a colour that does not exist, and PLplot aborts that operation.
+void failing_end_of_page(PLPointer, int*) { plcol0(99); }
+void fail_end_of_page(const plot_scene&) { plseopH(failing_end_of_page, nullptr); }
+
+void fail_setenv(const plot_scene&) { setenv_fails = true; }
+void pass_setenv(const plot_scene&) { setenv_fails = false; }
+void fail_fdopen(const plot_scene&) { fdopen_fails = true; }
+void pass_fdopen(const plot_scene&) { fdopen_fails = false; }
+
+// A copy of PLplot's drivers, changed by `change`, in place of its driver
+// directory for the whole child. The copy lies on a tmpfs, which lists the
+// newest entry first: what `change` makes before the copy is listed last.
+bool drivers_copied(const plot_scene& scene, void (*before_copy)(const std::string& copy),
+                    void (*after_copy)(const std::string& copy)) {
+  if (!fixture::mount_private_tmpfs(scene.drivers)) return false;
+  before_copy(scene.drivers);
+  for (const auto& entry : std::filesystem::directory_iterator(fixture::plplot_driver_dir))
+    std::filesystem::copy_file(entry.path(), scene.drivers / entry.path().filename());
+  after_copy(scene.drivers);
+  return mount(scene.drivers.c_str(), fixture::plplot_driver_dir, nullptr, MS_BIND, nullptr) == 0;
+}
+void unchanged(const std::string&) {}
+void without_mem_so(const std::string& copy) { std::filesystem::remove(copy + "/mem.so"); }
+void with_truncated_mem_so(const std::string& copy) { std::filesystem::resize_file(copy + "/mem.so", 100); }
+void with_null_so_as_mem_so(const std::string& copy) {
+  std::filesystem::copy_file(copy + "/null.so", copy + "/mem.so", std::filesystem::copy_options::overwrite_existing);
+}
+// PLplot's loader reads a libtool description before the library itself.
+void with_broken_mem_la(const std::string& copy) { fixture::write_file(copy + "/mem.la", {'b', 'a', 'd', '\n'}); }
+void without_mem(const std::string& copy) {
+  std::filesystem::remove(copy + "/mem.so");
+  std::filesystem::remove(copy + "/mem.driver_info");
+}
+void with_dangling_driver_info(const std::string& copy) {
+  std::filesystem::create_symlink(copy + "/missing", copy + "/zz.driver_info");
+}
+
+bool mem_so_missing(const plot_scene& scene) { return drivers_copied(scene, unchanged, without_mem_so); }
+bool mem_so_truncated(const plot_scene& scene) { return drivers_copied(scene, unchanged, with_truncated_mem_so); }
+bool mem_so_another_driver(const plot_scene& scene) { return drivers_copied(scene, unchanged, with_null_so_as_mem_so); }
+bool mem_la_broken(const plot_scene& scene) { return drivers_copied(scene, unchanged, with_broken_mem_la); }
+bool mem_missing(const plot_scene& scene) { return drivers_copied(scene, unchanged, without_mem); }
+bool driver_info_dangling(const plot_scene& scene) {
+  return drivers_copied(scene, with_dangling_driver_info, unchanged);
+}
+
+// PLplot's devices but mem: one a line in the driver information files.
+int devices_but_mem() {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(fixture::plplot_driver_dir))
+    if (entry.path().extension() == ".driver_info" && entry.path().stem() != "mem") {
+      const std::string text = fixture::read_text(entry.path());
+      count += int(std::count(text.begin(), text.end(), '\n'));
+    }
+  return count;
+}
 
 constexpr char plplot_no_drivers[] = "No device drivers found - please check the environment variable PLPLOT_DRV_DIR";
+constexpr char unlisted[] = "PLplot could not list its drivers";
+constexpr char unloadable[] = "Unable to load driver";
 
 const plot_failure plot_failures[] = {
-    {"HiddenDriverDirectory", plplot_no_drivers, false, own_mounts, hide_driver_directory, show_driver_directory},
+    {"HiddenDriverDirectory", plplot_no_drivers, false, next_chart::fails_unlisted, own_mounts, hide_driver_directory,
+     show_driver_directory},
+    // Without an abort handler PLplot would print this one.
+    {"MissingDriverDirectory", "plInitDispatchTable: Could not open drivers directory", false,
+     next_chart::fails_unlisted, own_mounts, hide_driver_parent, show_driver_parent},
+    // The list is kept: the hidden directory is never read again.
+    {"HiddenDriverDirectoryAfterADrawnChart", "", true, next_chart::draws, own_mounts, hide_driver_directory,
+     show_driver_directory},
     // PLplot keeps its scratch list of drivers in the support directory.
-    {"FullSupportDirectory", plplot_no_drivers, false, support_on_small_disk, fill_disk, empty_disk},
-    {"NoDescriptors", "No file descriptors left for PLplot", false, any_descriptors, take_descriptors,
+    {"FullSupportDirectory", plplot_no_drivers, false, next_chart::fails_unlisted, support_on_small_disk, fill_disk,
+     empty_disk},
+    // Its scratch file is made but cannot be read back: PLplot leaves it.
+    {"ScratchFileUnopened", "plInitDispatchTable: Could not open temporary file", false, next_chart::fails_unlisted,
+     any_descriptors, fail_fdopen, pass_fdopen,
+     "\n*** PLPLOT WARNING ***\npl_create_tempfile: Unable to open temporary file - returning\n"},
+    {"NoDescriptors", "No file descriptors left for PLplot", false, next_chart::draws, any_descriptors,
+     take_descriptors, give_descriptors},
+    // The list was built with the first chart; drawing needs fewer.
+    {"NoDescriptorsAfterADrawnChart", "", true, next_chart::draws, any_descriptors, take_descriptors,
      give_descriptors},
-    {"NoDescriptorsAfterADrawnChart", "No file descriptors left for PLplot", true, any_descriptors, take_descriptors,
-     give_descriptors},
+    // The chart is drawn by then. Jumping back would end the stream again, which fails again
+    // where memory is short, for ever: PLplot reports this failure its own way instead.
+    {"FailureWhileTheStreamEnds", "", false, next_chart::draws, any_descriptors, fail_end_of_page, nothing_to_do,
+     "\n*** PLPLOT ERROR, ABORTING OPERATION ***\nplcol0: Invalid color map entry: 99, aborting operation\n"},
+    {"EnvironmentFull", "Init mem failed", false, next_chart::draws, any_descriptors, fail_setenv, pass_setenv},
+    {"MemDriverMissing", unloadable, false, next_chart::fails_alike, mem_so_missing, nothing_to_do, nothing_to_do},
+    {"MemDriverTruncated", unloadable, false, next_chart::fails_alike, mem_so_truncated, nothing_to_do,
+     nothing_to_do},
+    {"MemDriverIsAnotherDriver", unloadable, false, next_chart::fails_alike, mem_so_another_driver, nothing_to_do,
+     nothing_to_do},
+    // The library loads, but not as PLplot looks for it: PLplot fails with the raster in its stream.
+    {"MemDriverDescriptionBroken", unloadable, false, next_chart::fails_alike, mem_la_broken, nothing_to_do,
+     nothing_to_do, "Unable to load driver: mem.\nUnable to load driver: mem.\n"},
+    {"NoMemDriver", "No device mem among " + std::to_string(devices_but_mem()), false, next_chart::fails_alike,
+     mem_missing, nothing_to_do, nothing_to_do},
+    {"DriverInfoUnreadable", unlisted, false, next_chart::fails_unlisted, driver_info_dangling, nothing_to_do,
+     nothing_to_do},
 };
 
 void PrintTo(const plot_failure& failure, std::ostream* out) { *out << failure.name; }
+
+// The ERROR lines of a chart that fails with `message`.
+std::string undrawn_chart(const std::string& message) {
+  return "-1\n"
+         "ERROR common.cpp: " + message + "\n"
+         "ERROR common.cpp: Can't draw plot\n"
+         "ERROR rbf.cpp: Can't parse section report\n";
+}
 
 class PlotFailure : public testing::TestWithParam<plot_failure> {};
 
 // In a child, standard input waiting for ever: a TXT report, which shows no
 // chart, is made as usual; a PDF fails through the ordinary error path with
-// PLplot's message in the log and nothing printed; once PLplot can draw
-// again, the same process makes the plain PDF.
-TEST_P(PlotFailure, PdfFailsTxtIsMadeAndTheNextChartDraws) {
+// the reason in the log, leaving nothing, with nothing printed but what PLplot
+// prints past its handlers; the next chart in the same process draws again,
+// fails the same way, or, when PLplot's list of devices was left broken,
+// fails at once without PLplot.
+TEST_P(PlotFailure, PdfFailsTxtIsMadeAndTheNextChartIsKnown) {
   const plot_failure& failure = GetParam();
   fixture::temp_dir dir;
   fixture::temp_dir support;
+  fixture::temp_dir drivers;
+  const plot_scene scene{support.path(), drivers.path()};
   fixture::conversion plain;
   plain.source = fixture::valid_file(dir);
   plain.pdf = dir.file("plain.pdf");
@@ -366,7 +516,7 @@ TEST_P(PlotFailure, PdfFailsTxtIsMadeAndTheNextChartDraws) {
 
   const int status = fixture::run_in_child(
       [&] {
-        if (!failure.prepare(support.path())) return no_private_mount;
+        if (!failure.prepare(scene)) return no_private_mount;
         if (!fixture::waiting_standard_input()) return 2;
         print_into(dir.file("printed"));
         fixture::conversion request;
@@ -377,21 +527,22 @@ TEST_P(PlotFailure, PdfFailsTxtIsMadeAndTheNextChartDraws) {
           if (fixture::run_conversion(request).status != 0) return 3;
         }
         request.on_progress = [&](rbf_context*, int calls) {
-          if (calls == 1) failure.fail(support.path());
+          if (calls == 1) failure.fail(scene);
         };
         std::string results;
         const auto run = [&](const std::string& pdf, const std::string& txt) {
           request.pdf = pdf.empty() ? "" : dir.file(pdf);
           request.txt = txt.empty() ? "" : dir.file(txt);
           const fixture::conversion_result result = fixture::run_conversion(request);
-          failure.restore(support.path());
+          failure.restore(scene);
           results += std::to_string(result.status) + "\n";
+          for (const std::string& line : result.log)
+            if (line.rfind("ERROR ", 0) == 0) results += line + "\n";
           for (const std::string& entry : support.entries()) results += "left " + entry + "\n";
           return result;
         };
         run("", "failing.txt");
-        for (const std::string& line : run("failing.pdf", "").log)
-          if (line.rfind("ERROR ", 0) == 0) results += line + "\n";
+        run("failing.pdf", "");
         request.on_progress = nullptr;
         run("again.pdf", "");
         std::fflush(nullptr);
@@ -402,15 +553,21 @@ TEST_P(PlotFailure, PdfFailsTxtIsMadeAndTheNextChartDraws) {
   if (status == no_private_mount) GTEST_SKIP() << "no private mount namespace";
   const std::string printed = printed_into(dir);
   ASSERT_EQ(status, 0) << "PLplot ended the process (1), it hung and was killed (-1), or a step failed\n" << printed;
-  EXPECT_EQ(printed, "");
-  EXPECT_EQ(fixture::read_text(dir.file("results")), "0\n-1\n"
-                                                      "ERROR common.cpp: " + std::string(failure.message) + "\n"
-                                                      "ERROR common.cpp: Can't draw plot\n"
-                                                      "ERROR rbf.cpp: Can't parse section report\n"
-                                                      "0\n");
+  EXPECT_EQ(printed, failure.printed);
+  const bool drawn = failure.message.empty();
+  std::string again = "0\n";
+  if (failure.again == next_chart::fails_alike) again = undrawn_chart(failure.message);
+  if (failure.again == next_chart::fails_unlisted) again = undrawn_chart(unlisted);
+  EXPECT_EQ(fixture::read_text(dir.file("results")), "0\n" + (drawn ? "0\n" : undrawn_chart(failure.message)) + again);
   EXPECT_EQ(fixture::read_text(dir.file("failing.txt")), fixture::read_text(plain.txt));
-  EXPECT_FALSE(std::filesystem::exists(dir.file("failing.pdf")));
-  EXPECT_TRUE(fixture::read_file(dir.file("again.pdf")) == fixture::read_file(plain.pdf));
+  EXPECT_EQ(std::filesystem::exists(dir.file("failing.pdf")), drawn);
+  if (drawn) {
+    EXPECT_TRUE(fixture::read_file(dir.file("failing.pdf")) == fixture::read_file(plain.pdf));
+  }
+  EXPECT_EQ(std::filesystem::exists(dir.file("again.pdf")), failure.again == next_chart::draws);
+  if (failure.again == next_chart::draws) {
+    EXPECT_TRUE(fixture::read_file(dir.file("again.pdf")) == fixture::read_file(plain.pdf));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, PlotFailure, testing::ValuesIn(plot_failures),
