@@ -9,12 +9,20 @@ namespace {
 // The engine's callbacks carry no argument, so they find the command through this pointer.
 Report::Command* currentCommand = nullptr;
 
-void progressIncCallback() {
-  if (currentCommand != nullptr) emit currentCommand->progressInc();
+// Nothing may leave a callback through the engine's C frames: a progress tick
+// that Qt could not deliver (short of memory, say) is only a lost tick.
+void progressIncCallback() noexcept {
+  try {
+    if (currentCommand != nullptr) emit currentCommand->progressInc();
+  } catch (...) {
+  }
 }
 
-void progressEndCallback() {
-  if (currentCommand != nullptr) emit currentCommand->progressEnd();
+void progressEndCallback() noexcept {
+  try {
+    if (currentCommand != nullptr) emit currentCommand->progressEnd();
+  } catch (...) {
+  }
 }
 
 // Everything of convert between creating and destroying the context; returns a ConvertResult.

@@ -10,4 +10,5 @@ struct pdf_writer {
   HPDF_Page page;
   float y;
   int page_count;
+  bool failed;  // libharu refused or could not finish a call: the document is lost
 };

@@ -524,10 +524,18 @@ int engine_get_version(rbf_context*, uint32_t version[3]) {
   return 0;
 }
 
+// Memory that runs out in the engine's own containers fails the run as a failed
+// allocation in C does: through "error", so that the outputs close unsaved and
+// "clear" removes the support files.
 int engine_run(rbf_context* context) {
   int result = 0;
   while (context->state != state_stop) {
-    context->state = states[context->state].run(context);
+    try {
+      context->state = states[context->state].run(context);
+    } catch (const std::bad_alloc&) {
+      LOG_ERROR("Init mem failed");
+      context->state = context->state == state_clear ? state_stop : state_error;
+    }
     if (context->state == state_error) result = -1;
   }
   return result;

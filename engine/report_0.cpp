@@ -23,33 +23,34 @@ void log_section(byte_view section) {
 }
 
 // The parabola y = 100 x^2 over ten points from 0 to 1. A plot that could not
-// be created is left out; its creator has logged why. A chart that the output
-// shows but PLplot cannot draw fails the report.
-int write_chart(report_output* out) {
+// be created (its creator has logged why), or that the output shows and PLplot
+// cannot draw, fails the report.
+void write_chart(report_output* out) {
   report_plot* plot = plot_create(chart_points, plot_double);
-  if (!plot) return 0;
-  double* x = static_cast<double*>(plot->x);
-  double* y = static_cast<double*>(plot->y);
-  for (unsigned i = 0; i < chart_points; ++i) {
-    x[i] = double(i) / double(chart_points - 1);
-    y[i] = 100.0 * x[i] * x[i];
+  if (plot) {
+    double* x = static_cast<double*>(plot->x);
+    double* y = static_cast<double*>(plot->y);
+    for (unsigned i = 0; i < chart_points; ++i) {
+      x[i] = double(i) / double(chart_points - 1);
+      y[i] = 100.0 * x[i] * x[i];
+    }
   }
-  const bool drawn = !output_shows_charts(out) || plot_render(plot) == 0;
-  if (drawn) output_plot(out, plot);
+  const bool drawn = plot && (!output_shows_charts(out) || plot_render(plot) == 0);
+  output_plot(out, drawn ? plot : nullptr);
   plot_free(plot);
-  return drawn ? 0 : -1;
 }
 
 // A 5 x 30 table with a header row and one row of a text, an int and a double.
 void write_table(report_output* out) {
   report_table* table = table_create(5, 30);
-  if (!table) return;
-  table_set(table, 0, 0, "String");
-  table_set(table, 1, 0, "Int");
-  table_set(table, 2, 0, "Double");
-  table_set(table, 0, 1, "Text");
-  table_set_int(table, 1, 1, -66);
-  table_set_double(table, 2, 1, 44.77);
+  if (table) {
+    table_set(table, 0, 0, "String");
+    table_set(table, 1, 0, "Int");
+    table_set(table, 2, 0, "Double");
+    table_set(table, 0, 1, "Text");
+    table_set_int(table, 1, 1, -66);
+    table_set_double(table, 2, 1, 44.77);
+  }
   output_table(out, table);
   table_free(table);
 }
@@ -57,8 +58,7 @@ void write_table(report_output* out) {
 }  // namespace
 
 // Writes the fixed self-test items: the language name in the four styles, forty numbered
-// test strings, a chart and a table. Item results are not looked at, but for a chart
-// that a PDF needs and PLplot cannot draw.
+// test strings, a chart and a table; -1 when one of them did not reach the output.
 int report_0_parse(byte_view section, report_output* out) {
   LOG_DEBUG("Test report");
   log_section(section);
@@ -69,7 +69,7 @@ int report_0_parse(byte_view section, report_output* out) {
   // The test string is the one report text that is a format: it carries the number.
   for (int i = 0; i < test_string_count; ++i) output_line(out, style_body, report_text(text_test_string, language), i);
 
-  if (write_chart(out) != 0) return -1;
+  write_chart(out);
   write_table(out);
-  return 0;
+  return output_failed(out) ? -1 : 0;
 }

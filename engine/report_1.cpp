@@ -135,9 +135,8 @@ void read_mac(byte_view record, size_t offset, uint8_t mac[6]) {
   for (size_t i = 0; i < 6; ++i) mac[i] = read_u8(record, offset + i);
 }
 
-// Writes a filled table and frees it; a table that could not be made is skipped.
+// Writes a filled table and frees it; a table that could not be made fails the report.
 void emit_table(report_output* out, report_table* table) {
-  if (table == nullptr) return;
   output_table(out, table);
   table_free(table);
 }
@@ -429,7 +428,7 @@ int report_1_title(byte_view section, report_output* out) {
   empty_line(out);
   empty_line(out);
   empty_line(out);
-  return 0;
+  return output_failed(out) ? -1 : 0;
 }
 
 int report_1_parse(byte_view section, report_output* out) {
@@ -451,5 +450,5 @@ int report_1_parse(byte_view section, report_output* out) {
   emit_table(out, sla_summary);
 
   for (unsigned k = 1; k <= services; ++k) write_service_result(result_record(section, k), k, out);
-  return 0;
+  return output_failed(out) ? -1 : 0;
 }

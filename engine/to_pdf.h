@@ -12,6 +12,8 @@ struct pdf_writer;
 int pdf_open(pdf_writer** slot);
 int pdf_close(pdf_writer** slot);
 
+// Once a call on the document fails, every later one but pdf_free refuses
+// (-1) without touching it: libharu's state after a failure is not to be trusted.
 int pdf_create(pdf_writer* writer);
 int pdf_line(pdf_writer* writer, const char* text, int style);
 int pdf_table(pdf_writer* writer, const report_table* table);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdarg>
-#include <vector>
 
 #include "common.h"
 #include "file_io.h"
@@ -26,10 +25,11 @@ int txt_close(FILE** slot) {
   return closed ? 0 : -1;
 }
 
+// A formatted write can fail for want of memory without marking the stream:
+// every write is looked at.
 int txt_line(FILE** slot, const char* text, int) {
   if (!*slot) return -1;
-  txt_printf(*slot, "%s", text ? text : "");
-  txt_printf(*slot, "\n");
+  if (txt_printf(*slot, "%s", text ? text : "") < 0 || txt_printf(*slot, "\n") < 0) return -1;
   return 0;
 }
 
@@ -37,7 +37,8 @@ int txt_table(FILE** slot, const report_table* table) {
   if (!*slot) return -1;
   // Every row of the table lines up: a column is as wide as its longest cell,
   // counted in characters so that Cyrillic cells line up with Latin ones.
-  std::vector<size_t> widths(table->cols, 0);
+  // Column counts are 8-bit: the widths need no allocation that could fail.
+  size_t widths[256] = {};
   for (unsigned row = 0; row < table->rows; ++row)
     for (unsigned col = 0; col < table->cols; ++col)
       widths[col] = std::max(widths[col], text_width(table_cell(table, col, row)));
@@ -45,10 +46,11 @@ int txt_table(FILE** slot, const report_table* table) {
   for (unsigned row = 0; row < table->rows; ++row) {
     for (unsigned col = 0; col < table->cols; ++col) {
       const char* text = table_cell(table, col, row);
-      txt_printf(*slot, "%s", text);
-      for (size_t blanks = widths[col] + 3 - text_width(text); blanks > 0; --blanks) txt_printf(*slot, " ");
+      if (txt_printf(*slot, "%s", text) < 0) return -1;
+      for (size_t blanks = widths[col] + 3 - text_width(text); blanks > 0; --blanks)
+        if (txt_printf(*slot, " ") < 0) return -1;
     }
-    txt_printf(*slot, "\n");
+    if (txt_printf(*slot, "\n") < 0) return -1;
   }
   return 0;
 }

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <new>
+
 #include "engine_runner.h"
 #include "mapplication.h"
 #include "report_command.h"
@@ -20,6 +22,7 @@ class ReportCommandTest : public QObject {
   void deletedCommandIsForgotten();
   void conversionSignals();
   void conversionWithLogLevelIsSilent();
+  void throwingProgressReceiverLosesOnlyTicks();
   void rejectedFileEndsWithoutProgressEnd();
   void formatWithoutOutputWritesNothing();
   void unknownLanguageGivesEnglish();
@@ -97,6 +100,30 @@ void ReportCommandTest::conversionWithLogLevelIsSilent() {
   }
   QCOMPARE(items.count(), 0);
   QCOMPARE(ends.count(), 0);
+}
+
+// A receiver that throws (as Qt does short of memory) costs a tick, never the
+// report: nothing leaves the callbacks through the engine.
+void ReportCommandTest::throwingProgressReceiverLosesOnlyTicks() {
+  const QString source = writeMeasurement("throwing.rbf");
+  const QString reference = workDir.filePath("quiet_receiver.txt");
+  QCOMPARE(convert(source, reference, Txt, English), int(ConvertOk));
+  const QString output = workDir.filePath("throwing_receiver.txt");
+  int ticks = 0;
+  const auto throwing = [&ticks] {
+    ++ticks;
+    throw std::bad_alloc();
+  };
+  const QMetaObject::Connection onItem = connect(Report::Command::instance(), &Report::Command::progressInc, throwing);
+  const QMetaObject::Connection onEnd = connect(Report::Command::instance(), &Report::Command::progressEnd, throwing);
+  const int result = convert(source, output, Txt, English);
+  disconnect(onItem);
+  disconnect(onEnd);
+  QCOMPARE(result, int(ConvertOk));
+  QVERIFY(ticks > 1);
+  QFile written(output), expected(reference);
+  QVERIFY(written.open(QIODevice::ReadOnly) && expected.open(QIODevice::ReadOnly));
+  QCOMPARE(written.readAll(), expected.readAll());
 }
 
 void ReportCommandTest::rejectedFileEndsWithoutProgressEnd() {

@@ -39,17 +39,18 @@ struct output_setup {
   }
 };
 
-// One line, one table and one plot, the three kinds of item.
-void write_items(report_output* out) {
-  EXPECT_EQ(output_line(out, style_body, "line %d", 1), 0);
+// One line, one table and one plot, the three kinds of item; each returns
+// `expected`.
+void write_items(report_output* out, int expected = 0) {
+  EXPECT_EQ(output_line(out, style_body, "line %d", 1), expected);
   report_table* table = table_create(2, 1);
   table_set(table, 0, 0, "A");
   table_set(table, 1, 0, "B");
-  EXPECT_EQ(output_table(out, table), 0);
+  EXPECT_EQ(output_table(out, table), expected);
   table_free(table);
   report_plot* plot = plot_create(2, plot_double);
   plot_render(plot);
-  EXPECT_EQ(output_plot(out, plot), 0);
+  EXPECT_EQ(output_plot(out, plot), expected);
   plot_free(plot);
 }
 
@@ -131,13 +132,51 @@ TEST(Output, CallbacksOnlyWhenEnabledAndInstalled) {
 TEST(Output, ItemRefusedByThePdfWriterReachesNeitherTxtNorCallback) {
   output_setup setup(output_pdf_selected | output_txt_selected | output_callbacks_enabled);
   ASSERT_EQ(output_open(&setup.out), 0);
-  // A text object left open makes the page refuse the next one.
-  HPDF_Page_BeginText(setup.out.pdf->page);
+  fixture::refuse_next_item(&setup.out, fixture::refusing_writer::pdf);
   EXPECT_EQ(output_line(&setup.out, style_body, "refused"), -1);
   EXPECT_TRUE(events.empty());
   EXPECT_EQ(output_close(&setup.out), 0);
   EXPECT_EQ(read_text(setup.txt_path), "");
   EXPECT_FALSE(std::filesystem::exists(setup.pdf_path));
+}
+
+// One item that did not reach the output fails the report for good: a table
+// or plot that could not be made, or an item a writer refused. Nothing after
+// it is written to either file or counted, and the save refuses.
+TEST(Output, OneFailedItemFailsTheWholeReport) {
+  struct failure_case {
+    const char* name;
+    int (*fail)(report_output* out);
+  };
+  const failure_case cases[] = {
+      {"table not made", [](report_output* out) { return output_table(out, nullptr); }},
+      {"plot not made", [](report_output* out) { return output_plot(out, nullptr); }},
+      {"refused by the PDF",
+       [](report_output* out) {
+         fixture::refuse_next_item(out, fixture::refusing_writer::pdf);
+         return output_line(out, style_body, "refused");
+       }},
+      {"refused by the TXT",
+       [](report_output* out) {
+         fixture::refuse_next_item(out, fixture::refusing_writer::txt);
+         return output_line(out, style_body, "refused");
+       }},
+  };
+  for (const failure_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    output_setup setup(output_pdf_selected | output_txt_selected | output_callbacks_enabled);
+    ASSERT_EQ(output_open(&setup.out), 0);
+    EXPECT_EQ(output_line(&setup.out, style_body, "before"), 0);
+    EXPECT_EQ(c.fail(&setup.out), -1);
+    EXPECT_TRUE(output_failed(&setup.out));
+    write_items(&setup.out, -1);
+    EXPECT_EQ(output_save(&setup.out), -1);
+    setup.out.flags &= uint8_t(~output_callbacks_enabled);  // as a failed run does
+    EXPECT_EQ(output_close(&setup.out), 0);
+    EXPECT_EQ(events, std::vector<std::string>{"progress"});
+    EXPECT_FALSE(std::filesystem::exists(setup.pdf_path));
+    EXPECT_EQ(read_text(setup.txt_path).find("line 1"), std::string::npos);
+  }
 }
 
 TEST(Output, TxtOpenFailureLeavesThePdfForCloseToRelease) {

@@ -248,21 +248,51 @@ TEST(PdfPlot, IsCentredInItsSlotAndMovesWhenTheSlotDoesNotFit) {
   plot_free(plot);
 }
 
-TEST(PdfErrors, OneRefusedOperationDoesNotRefuseTheRest) {
-  fixture::log_capture log;
-  pdf_session session;
-  // A font handle libharu does not accept: selecting it is refused.
-  const HPDF_Font bold = session.writer.bold_font;
-  session.writer.bold_font = nullptr;
-  pdf_line(&session.writer, "heading without its font", style_main_heading);
-  session.writer.bold_font = bold;
-  EXPECT_EQ(pdf_line(&session.writer, "still written", style_body), 0);
-  EXPECT_EQ(pdf_line(&session.writer, "Heading", style_main_heading), 0);
-  session.save();
-  const std::string text = fixture::pdf_text(session.path);
-  EXPECT_NE(text.find("still written"), std::string::npos);
-  EXPECT_NE(text.find("Heading"), std::string::npos);
-  EXPECT_TRUE(log.contains("ERROR to_pdf.cpp: error_no=")) << (log.lines.empty() ? "" : log.lines[0]);
+// libharu's state after a refused call is not to be trusted: a line, table or
+// plot that libharu refuses fails the document, every later call refuses
+// without touching it, and the save writes no file.
+TEST(PdfErrors, ARefusedOperationFailsTheDocumentForGood) {
+  struct refusal_case {
+    const char* name;
+    int (*refused)(pdf_writer* writer);
+  };
+  const refusal_case cases[] = {
+      {"line without its font",
+       [](pdf_writer* writer) {
+         writer->bold_font = nullptr;  // a handle libharu does not accept
+         return pdf_line(writer, "Heading", style_main_heading);
+       }},
+      {"table on a page inside a text object",
+       [](pdf_writer* writer) {
+         HPDF_Page_BeginText(writer->page);
+         report_table* table = filled_table(2);
+         const int result = pdf_table(writer, table);
+         table_free(table);
+         return result;
+       }},
+      {"chart on a page inside a text object",
+       [](pdf_writer* writer) {
+         HPDF_Page_BeginText(writer->page);
+         report_plot* plot = plot_create(2, plot_double);
+         const int result = pdf_plot(writer, plot);
+         plot_free(plot);
+         return result;
+       }},
+  };
+  for (const refusal_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixture::log_capture log;
+    pdf_session session;
+    EXPECT_EQ(pdf_line(&session.writer, "written", style_body), 0);
+    EXPECT_EQ(c.refused(&session.writer), -1);
+    EXPECT_TRUE(session.writer.failed);
+    EXPECT_TRUE(log.contains("ERROR to_pdf.cpp: error_no=")) << (log.lines.empty() ? "" : log.lines[0]);
+    const size_t logged = log.lines.size();
+    EXPECT_EQ(pdf_line(&session.writer, "still refused", style_body), -1);
+    EXPECT_NE(pdf_save(&session.writer, session.path.c_str()), 0);
+    EXPECT_FALSE(std::filesystem::exists(session.path));
+    EXPECT_EQ(log.lines.size(), logged) << "a later call reached libharu";
+  }
 }
 
 TEST(PdfErrors, MissingFontsAndMissingDirectoryFail) {

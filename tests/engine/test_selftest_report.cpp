@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -227,6 +228,36 @@ TEST(SelftestReport, ProgressRunsOncePerItem) {
   ASSERT_EQ(result.status, 0);
   EXPECT_EQ(result.progress_calls, 11 + 46);
   EXPECT_EQ(result.finish_calls, 1);
+}
+
+// An item that does not reach the report fails the section it belongs to, in
+// both kinds of report: the run ends there, logs which section, and saves no
+// PDF. The item after progress call `after` is refused.
+TEST(SelftestReport, AFailedItemFailsItsSection) {
+  struct item_case {
+    const char* name;
+    int after;
+    fixture::refusing_writer writer;
+    const char* logged;
+  };
+  const item_case cases[] = {
+      {"device line", 3, fixture::refusing_writer::pdf, "Can't parse section meta"},
+      {"test string", 20, fixture::refusing_writer::pdf, "Can't parse section report"},
+      {"chart", 11 + 44, fixture::refusing_writer::pdf, "Can't parse section report"},
+      {"table", 11 + 45, fixture::refusing_writer::pdf, "Can't parse section report"},
+      {"device line of a TXT", 3, fixture::refusing_writer::txt, "Can't parse section meta"},
+      {"table of a TXT", 11 + 45, fixture::refusing_writer::txt, "Can't parse section report"},
+  };
+  for (const item_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixture::temp_dir dir;
+    const fixture::refused_item_run run = fixture::convert_refusing_item(selftest_source(dir), dir, c.after, c.writer);
+    EXPECT_EQ(run.result.status, -1);
+    EXPECT_EQ(run.result.progress_calls, c.after);
+    EXPECT_TRUE(fixture::log_contains(run.result, c.logged));
+    EXPECT_FALSE(fixture::log_contains(run.result, "Can't save report"));
+    EXPECT_FALSE(run.pdf_left);
+  }
 }
 
 class SelftestPdf : public ::testing::Test {

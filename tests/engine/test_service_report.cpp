@@ -2,6 +2,7 @@
 // PDF of a full ten-service report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -502,6 +503,45 @@ TEST(ServiceReport, ConversionWritesTitleThenDeviceInformationThenBody) {
   EXPECT_EQ(text.substr(text.size() - body.size()), body);
   const std::string device = text.substr(title.size(), text.size() - golden.size());
   EXPECT_EQ(device.rfind("Device info\n", 0), 0u) << device;
+}
+
+// An item that does not reach the report fails the section it belongs to: the
+// title page, the device information or the body; the run ends there and
+// saves no PDF. The item after progress call `after` is refused; a PDF does
+// not refuse an empty line, which opens no text object.
+TEST(ServiceReport, AFailedItemFailsItsSection) {
+  const std::string golden = golden_english_report;
+  const std::string title = golden.substr(0, golden.find("Test info\n"));
+  const int title_items = int(std::count(title.begin(), title.end(), '\n'));
+  const int device_items = 11;
+  struct item_case {
+    const char* name;
+    int after;
+    fixture::refusing_writer writer;
+    const char* logged;
+    const char* not_logged;
+  };
+  const item_case cases[] = {
+      {"title line", 5, fixture::refusing_writer::pdf, "Can't parse section report", "of meta section"},
+      {"device line", title_items + 2, fixture::refusing_writer::pdf, "Can't parse section meta", "Order 870"},
+      {"body line", title_items + device_items + 2, fixture::refusing_writer::pdf, "Can't parse section report",
+       "Can't save report"},
+      {"title line of a TXT", 1, fixture::refusing_writer::txt, "Can't parse section report", "of meta section"},
+      {"body line of a TXT", title_items + device_items + 2, fixture::refusing_writer::txt,
+       "Can't parse section report", "Can't save report"},
+  };
+  for (const item_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixture::temp_dir dir;
+    fixture::write_file(dir.file("in.rbf"), fixture::order870_file(golden_section()).build());
+    const fixture::refused_item_run run = fixture::convert_refusing_item(dir.file("in.rbf"), dir, c.after, c.writer);
+    EXPECT_EQ(run.result.status, -1);
+    EXPECT_EQ(run.result.progress_calls, c.after);
+    EXPECT_TRUE(fixture::log_contains(run.result, c.logged));
+    EXPECT_FALSE(fixture::log_contains(run.result, c.not_logged));
+    EXPECT_FALSE(fixture::log_contains(run.result, "Can't save report"));
+    EXPECT_FALSE(run.pdf_left);
+  }
 }
 
 TEST(ServiceReport, TenServicePdfPagesAndText) {
