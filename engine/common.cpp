@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "interrupt.h"
 #include "logger.h"
 
 // Where PLplot loads its drivers from; only its private header declares it.
@@ -119,6 +120,21 @@ int on_plplot_exit(const char* message) {
   keep_message_and_escape(message);
   return 1;
 }
+
+// While the stream ends, a fatal error jumps past the end instead, so that
+// PLplot neither ends the process nor walks the half-ended stream again.
+std::jmp_buf plplot_end_escape;
+
+int on_plplot_exit_while_ending(const char* message) {
+  keep_message(message);
+  std::longjmp(plplot_end_escape, 1);
+  return 1;
+}
+
+// A stream that PLplot could not end is never touched again: every later chart
+// fails at once with the reason PLplot gave.
+bool stream_broken = false;
+char stream_broken_reason[sizeof plplot_message];
 
 // PLplot's list of devices lives for the process: PLplot cannot build it
 // again safely, and ending it (plend) walks whatever a failed build left.
@@ -231,6 +247,8 @@ bool ready_to_list_devices() {
     return false;
   }
   count_scratch_files();
+  // A crash or an exit inside the build takes the scratch file along with the support files.
+  interrupt_guard_also(remove_new_scratch_files);
   return true;
 }
 
@@ -282,6 +300,10 @@ bool draw_with_plplot(report_plot* plot, const double* x, const double* y) {
     keep_message(drivers_not_listed);
     return false;
   }
+  if (stream_broken) {
+    keep_message(stream_broken_reason);
+    return false;
+  }
   volatile bool drawn = false;
   plsexit(on_plplot_exit);
   plsabort(keep_message_and_escape);
@@ -300,13 +322,23 @@ bool draw_with_plplot(report_plot* plot, const double* x, const double* y) {
     }
   }
   // A failure while the stream ends must not jump back into a chart that is over.
+  plsexit(on_plplot_exit_while_ending);
+  plsabort(keep_message);
+  interrupt_guard_also(nullptr);
+  remove_new_scratch_files();
+  if (plplot_devices != device_list::broken) {
+    if (setjmp(plplot_end_escape) == 0) {
+      take_back_raster(plot);
+      plend1();
+    } else {
+      stream_broken = true;
+      std::snprintf(stream_broken_reason, sizeof stream_broken_reason, "%s", plplot_message);
+      drawn = false;
+    }
+  }
   plsexit(nullptr);
   plsabort(nullptr);
-  remove_new_scratch_files();
-  if (plplot_devices == device_list::broken) return false;
-  take_back_raster(plot);
-  plend1();
-  return drawn;
+  return drawn && plplot_devices != device_list::broken;
 }
 
 // Draws with PLplot's variables set for the chart; false, with the reason

@@ -7,7 +7,7 @@
 // contexts. Such a signal at its default action removes the files the run
 // wrote, then ends the process by the signal, on whichever thread it came; one
 // that the caller ignores or handles when the run starts stays the caller's.
-// A library that calls exit during a run takes the files along too.
+// A library that calls exit or crashes during a run takes the files along too.
 // Runs in several processes on one support directory take turns through a lock
 // on it.
 #pragma once

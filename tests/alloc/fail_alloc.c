@@ -8,9 +8,14 @@
 //   QUORIX_ALLOC_ONCE    set: only that one fails, the later ones succeed
 //   QUORIX_ALLOC_REPORT  file that gets the count at the end, then, when
 //                        QUORIX_ALLOC_TRACE is set, the library of each caller
+//   QUORIX_ALLOC_CRASH   file that gets, when the process crashes while
+//                        counting, the functions (function@library) on the
+//                        stack where it crashed, innermost first
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
+#include <execinfo.h>
+#include <signal.h>
 #include <fcntl.h>
 #include <stdarg.h>
 #include <stdatomic.h>
@@ -34,6 +39,7 @@ static int fail_once;
 static int tracing;
 static const char* arm_path;
 static const char* report_path;
+static const char* crash_path;
 
 // The callers of the counted allocations, while tracing.
 enum { trace_capacity = 1 << 22 };
@@ -45,6 +51,7 @@ static __thread int inside;
 __attribute__((constructor)) static void read_settings(void) {
   arm_path = getenv("QUORIX_ALLOC_ARM");
   report_path = getenv("QUORIX_ALLOC_REPORT");
+  crash_path = getenv("QUORIX_ALLOC_CRASH");
   const char* at = getenv("QUORIX_ALLOC_FAIL");
   fail_at = at ? strtoul(at, NULL, 10) : 0;
   fail_once = getenv("QUORIX_ALLOC_ONCE") != NULL;
@@ -144,6 +151,56 @@ static void write_report(void) {
   inside = 0;
 }
 
+// ---- Where a crash happened ----
+
+static const int crash_signals[] = {SIGSEGV, SIGBUS};
+static struct sigaction crash_previous[2];
+
+static void write_crash_site(void) {
+  void* frames[16];
+  const int count = backtrace(frames, 16);
+  const int fd = open(crash_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  for (int i = 0; i < count; ++i) {
+    Dl_info info;
+    char line[300];
+    if (!dladdr(frames[i], &info) || !info.dli_fname) continue;
+    const char* slash = strrchr(info.dli_fname, '/');
+    snprintf(line, sizeof line, "%s@%s\n", info.dli_sname ? info.dli_sname : "?", slash ? slash + 1 : info.dli_fname);
+    write_text(fd, line);
+  }
+  close(fd);
+}
+
+// Notes the crash, then hands it to whatever handled it before (the program's
+// own clean-up), or ends the process by it.
+static void on_crash(int signal_number) {
+  inside = 1;
+  write_crash_site();
+  for (int i = 0; i < 2; ++i) {
+    if (crash_signals[i] != signal_number) continue;
+    sigaction(signal_number, &crash_previous[i], NULL);
+    if (crash_previous[i].sa_handler != SIG_DFL && crash_previous[i].sa_handler != SIG_IGN &&
+        !(crash_previous[i].sa_flags & SA_SIGINFO)) {
+      crash_previous[i].sa_handler(signal_number);
+      return;
+    }
+  }
+  raise(signal_number);
+}
+
+// Over whatever the program set up before the count began.
+static void watch_for_crashes(void) {
+  if (!crash_path) return;
+  void* warm[1];
+  backtrace(warm, 1);  // loads what backtrace needs while memory is there
+  struct sigaction action;
+  memset(&action, 0, sizeof action);
+  action.sa_handler = on_crash;
+  sigemptyset(&action.sa_mask);
+  for (int i = 0; i < 2; ++i) sigaction(crash_signals[i], &action, &crash_previous[i]);
+}
+
 typedef int (*open_function)(const char*, int, ...);
 
 static int open_through(const char* name, const char* path, int flags, va_list args) {
@@ -156,6 +213,9 @@ static int open_through(const char* name, const char* path, int flags, va_list a
   // before its end still shows that it got this far.
   if (arm_path && path && strcmp(path, arm_path) == 0 && !atomic_load(&armed)) {
     write_report();
+    inside = 1;
+    watch_for_crashes();
+    inside = was_inside;
     atomic_store(&armed, 1);
   }
   return next(path, flags, mode);

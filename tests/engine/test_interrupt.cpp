@@ -1,7 +1,7 @@
 // SIGINT, SIGTERM and SIGHUP during a run: the support files that the run
 // wrote go with the process, wherever the relative support directory resolves
 // at that moment, whichever thread takes the signal, and so they do when a
-// library calls exit; outside a run, and for a signal the caller handles or
+// library calls exit or crashes; outside a run, and for a signal the caller handles or
 // ignores, the dispositions are the caller's.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -43,6 +43,8 @@ TEST(Interrupt, SignalTakesAlongTheSupportFilesThisRunWrote) {
       {"SIGINT with two files written, before the move", SIGINT, "create grid", false, {}},
       {"SIGTERM after the move", SIGTERM, "File size", false, {}},
       {"SIGHUP after the move, a foreign file under one name", SIGHUP, "File size", true, {"cmap0_default.pal"}},
+      // A library that crashes (here it aborts) mid-run.
+      {"SIGABRT after the move", SIGABRT, "File size", false, {}},
   };
   for (const interrupt_case& test : cases) {
     SCOPED_TRACE(test.name);
