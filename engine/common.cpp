@@ -338,7 +338,7 @@ bool draw_with_plplot(report_plot* plot, const double* x, const double* y) {
   }
   plsexit(nullptr);
   plsabort(nullptr);
-  return drawn && plplot_devices != device_list::broken;
+  return drawn;
 }
 
 // Draws with PLplot's variables set for the chart; false, with the reason

@@ -73,5 +73,5 @@ int meta_1_parse(byte_view section, report_output* out) {
   std::snprintf(hardware_revision, sizeof hardware_revision, "%c(%u.%u/%u.%u)", int(letter), numbers[0],
                 numbers[1], numbers[2], numbers[3]);
   meta_write_block(out, fields, hardware_revision);
-  return output_failed(out) ? -1 : 0;
+  return 0;
 }

@@ -6,7 +6,6 @@
 
 #include "logger.h"
 #include "meta_1.h"
-#include "output.h"
 
 namespace {
 
@@ -67,5 +66,5 @@ int meta_2_parse(byte_view section, report_output* out) {
   LOG_TRACE("HWREV_new: %s", long_form.log_text);
 
   meta_write_block(out, fields, r.digits != 0 ? long_form.text : short_form.text);
-  return output_failed(out) ? -1 : 0;
+  return 0;
 }

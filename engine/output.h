@@ -39,7 +39,7 @@ int output_line(report_output* out, int style, const char* format, ...) __attrib
 // A null table or plot is one that could not be made: the report fails.
 int output_table(report_output* out, const report_table* table);
 int output_plot(report_output* out, const report_plot* plot);
-// Whether an item has failed: a section handler then fails its section.
+// Whether an item has failed: the section being written then fails.
 bool output_failed(const report_output* out);
 // Only a PDF shows a chart: whether a chart for this output needs drawing.
 bool output_shows_charts(const report_output* out);

@@ -338,6 +338,12 @@ int parse_header(rbf_context* context) {
   return state_title;
 }
 
+// A section is written when its handler succeeds and each of its items reached
+// the output: the handlers go on past an item that failed.
+bool write_section(section_handler handler, byte_view section, rbf_context* context) {
+  return handler(section, &context->output) == 0 && !output_failed(&context->output);
+}
+
 // "title": the title page of the report kind, where it has one.
 int emit_title(rbf_context* context) {
   const section_handler title = find_title_page(context->sections.report_id);
@@ -345,7 +351,7 @@ int emit_title(rbf_context* context) {
     LOG_INFO("Unsupported title of report");
     return state_meta;
   }
-  if (title(context->sections.report, &context->output) != 0) {
+  if (!write_section(title, context->sections.report, context)) {
     LOG_ERROR("Can't parse section report");
     return state_error;
   }
@@ -361,7 +367,7 @@ int parse_meta(rbf_context* context) {
     return state_error;
   }
   LOG_INFO("Found format \"%s\" of meta section", format->name);
-  if (format->parse(context->sections.meta, &context->output) != 0) {
+  if (!write_section(format->parse, context->sections.meta, context)) {
     LOG_ERROR("Can't parse section meta");
     return state_error;
   }
@@ -377,7 +383,7 @@ int parse_report(rbf_context* context) {
     return state_error;
   }
   LOG_INFO("Found format \"%s\" of section report", format->name);
-  if (format->parse(context->sections.report, &context->output) != 0) {
+  if (!write_section(format->parse, context->sections.report, context)) {
     LOG_ERROR("Can't parse section report");
     return state_error;
   }

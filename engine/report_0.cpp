@@ -58,7 +58,8 @@ void write_table(report_output* out) {
 }  // namespace
 
 // Writes the fixed self-test items: the language name in the four styles, forty numbered
-// test strings, a chart and a table; -1 when one of them did not reach the output.
+// test strings, a chart and a table. Item results are not looked at: an item that
+// did not reach the output fails the section through it.
 int report_0_parse(byte_view section, report_output* out) {
   LOG_DEBUG("Test report");
   log_section(section);
@@ -71,5 +72,5 @@ int report_0_parse(byte_view section, report_output* out) {
 
   write_chart(out);
   write_table(out);
-  return output_failed(out) ? -1 : 0;
+  return 0;
 }

@@ -327,7 +327,7 @@ int pdf_save(pdf_writer* writer, const char* path) {
   log_pdf_error(HPDF_FILE_IO_ERROR, HPDF_STATUS(error));
   // Only the regular file this save opened goes, and only while the name still names it.
   struct stat named;
-  if (regular && lstat(path, &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+  if (regular && lstat(path, &named) == 0 && same_file(identity_of(opened), named))
     unlink(path);
   return int(HPDF_FILE_IO_ERROR);
 }

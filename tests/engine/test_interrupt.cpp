@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -142,14 +141,6 @@ TEST(Interrupt, DispositionsStayTheCallersOutsideARun) {
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"out.txt", "valid.rbf"}));
 }
 
-// The support directory's entries, sorted.
-std::vector<std::string> entries_of(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // One TXT conversion of `source` with its support files in `support`, in the
 // calling process (a child: it need not end), `on_item` called for each item.
 void convert_in_child(const std::string& source, const std::string& support, engine_callback on_item) {
@@ -166,15 +157,15 @@ void convert_in_child(const std::string& source, const std::string& support, eng
 // time library does so when memory runs out) takes the support files along.
 TEST(Interrupt, ExitMidRunTakesAlongTheSupportFiles) {
   temp_dir root;
+  temp_dir support_dir;
   const std::string source = fixture::valid_file(root);
-  const std::string support = root.file("support");
-  ASSERT_EQ(mkdir(support.c_str(), 0700), 0);
+  const std::string support = support_dir.path();
   EXPECT_EQ(fixture::run_in_child([&] {
               convert_in_child(source, support, [] { std::exit(7); });
               return 4;
             }),
             7);
-  EXPECT_EQ(entries_of(support), std::vector<std::string>{"out.txt"});
+  EXPECT_EQ(support_dir.entries(), std::vector<std::string>{"out.txt"});
 }
 
 sigset_t guarded_signal_set() {
@@ -214,9 +205,9 @@ void renew_a_support_file_while_another_thread_is_signalled() {
 // signal waits for the converting thread.
 TEST(Interrupt, SignalTakenByAnotherThreadWaitsForTheConvertingThread) {
   temp_dir root;
+  temp_dir support_dir;
   const std::string source = fixture::valid_file(root);
-  const std::string support = root.file("support");
-  ASSERT_EQ(mkdir(support.c_str(), 0700), 0);
+  const std::string support = support_dir.path();
   const pid_t child = fixture::start_in_child([&] {
     signal(SIGTERM, SIG_DFL);
     convert_in_child(source, support, renew_a_support_file_while_another_thread_is_signalled);
@@ -225,7 +216,7 @@ TEST(Interrupt, SignalTakenByAnotherThreadWaitsForTheConvertingThread) {
   int ending_signal = 0;
   EXPECT_EQ(fixture::wait_for_child(child, &ending_signal), -1);
   EXPECT_EQ(ending_signal, SIGTERM);
-  EXPECT_EQ(entries_of(support), std::vector<std::string>{"out.txt"});
+  EXPECT_EQ(support_dir.entries(), std::vector<std::string>{"out.txt"});
 }
 
 }  // namespace
